@@ -1,0 +1,58 @@
+#pragma once
+// Column-major grids with the drawable's width and height: cell (x, y) is
+// column x, row y, rows growing downwards. Storage is one contiguous block,
+// column after column, owned by the grid and released with it.
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+struct Vector2 {
+  double x;
+  double y;
+};
+
+template <typename Cell>
+class Grid {
+ public:
+  Grid() = default;
+  Grid(int32_t width, int32_t height)
+      : width_(std::max<int32_t>(width, 0)),
+        height_(std::max<int32_t>(height, 0)),
+        cells_(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_)) {}
+
+  int32_t width() const { return width_; }
+  int32_t height() const { return height_; }
+  bool empty() const { return cells_.empty(); }
+
+  Cell& cell(int32_t x, int32_t y) { return cells_[index(x, y)]; }
+  const Cell& cell(int32_t x, int32_t y) const { return cells_[index(x, y)]; }
+
+  // The only place where border clamping is written: a neighbour outside the
+  // grid is replaced by the nearest cell, which may be the cell itself.
+  const Cell& clamped(int32_t x, int32_t y) const {
+    return cell(std::clamp(x, 0, width_ - 1), std::clamp(y, 0, height_ - 1));
+  }
+
+  // Column x as a contiguous run of `height` cells.
+  Cell* column(int32_t x) { return cells_.data() + index(x, 0); }
+  const Cell* column(int32_t x) const { return cells_.data() + index(x, 0); }
+
+  Cell* data() { return cells_.data(); }
+  const Cell* data() const { return cells_.data(); }
+
+ private:
+  std::size_t index(int32_t x, int32_t y) const {
+    return static_cast<std::size_t>(x) * static_cast<std::size_t>(height_) +
+           static_cast<std::size_t>(y);
+  }
+
+  int32_t width_ = 0;
+  int32_t height_ = 0;
+  std::vector<Cell> cells_;
+};
+
+using IntGrid = Grid<uint32_t>;
+using RealGrid = Grid<double>;
+using VectorGrid = Grid<Vector2>;

@@ -1,0 +1,22 @@
+#pragma once
+// The gradient vector field: the gradient of the edge map, diffused over the
+// whole image so that the snake is drawn to edges from a distance.
+
+#include <cstdint>
+
+#include "forces/grid.h"
+#include "forces/progress.h"
+
+constexpr const char* GVF_TITLE = N_("Gradient Vector Field");
+
+// Central differences of the edge map; 0 across the borders. New grid.
+VectorGrid gradient_field(const RealGrid& edge_map);
+
+// `iterations` explicit diffusion steps with weight `mu`, starting from the
+// gradient; a copy of the gradient when iterations <= 0 or the grid is
+// narrower or lower than 2. Shows progress under GVF_TITLE. `threads` worker
+// threads may share the work (1: the calling thread only); every cell is
+// bit-identical whatever the count, and progress is reported from the
+// calling thread. New grid.
+VectorGrid gvf_field(const VectorGrid& gradient, int32_t iterations, double mu,
+                     Progress& progress, int threads = 1);

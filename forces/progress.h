@@ -1,0 +1,20 @@
+#pragma once
+// How long computations report progress. The plug-in forwards these calls to
+// the host's progress bar, translating the title in its text domain; tests
+// record them. Titles are the untranslated message ids.
+
+// Marks a text for translation without translating it here: the core knows
+// no text domain.
+#define N_(text) text
+
+struct Progress {
+  virtual ~Progress() = default;
+  virtual void init(const char* title) = 0;
+  virtual void update(double fraction) = 0;
+};
+
+// For callers that show no progress.
+struct NoProgress final : Progress {
+  void init(const char*) override {}
+  void update(double) override {}
+};
