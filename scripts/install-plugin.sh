@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Installs the built plug-in where GIMP finds it: the current user's plug-in
+# folder by default, as `gimptool-2.0 --install-bin` would, or GIMP's
+# system-wide folder with --system.
+set -eu
+root=$(cd "$(dirname "$0")/.." && pwd)
+binary=${VILO_BUILD_DIR:-$root/build}/vilo
+[ -x "$binary" ] || { echo "build first: $binary is missing" >&2; exit 1; }
+if [ "${1:-}" = "--system" ]; then
+  dir=$(pkg-config --variable=gimplibdir gimp-2.0)/plug-ins/vilo
+else
+  dir=${XDG_CONFIG_HOME:-$HOME/.config}/GIMP/2.10/plug-ins/vilo
+fi
+mkdir -p "$dir"
+install -m 0755 "$binary" "$dir/vilo"
+echo "installed $dir/vilo"

@@ -1,0 +1,53 @@
+# Shared by the end-to-end scripts: a scratch GIMP profile per test, the
+# plug-ins installed into it, a batch run, and the log checks.
+# The user's real profile is never touched: HOME and XDG_CONFIG_HOME point
+# into the scratch folder.
+
+GIMP_TIMEOUT=${GIMP_TIMEOUT:-180}
+
+# Makes a fresh profile by letting GIMP set it up itself (an empty batch run);
+# a hand-made GIMP/2.10 folder would skip GIMP's first-run set-up.
+vilo_make_profile() {
+  local dir=$1
+  rm -rf "$dir" && mkdir -p "$dir"
+  HOME=$dir XDG_CONFIG_HOME=$dir/.config timeout "$GIMP_TIMEOUT" \
+    gimp-console-2.10 -i -d -f -b '(gimp-quit 0)' >"$dir/setup.log" 2>&1
+  [ -d "$dir/.config/GIMP/2.10/plug-ins" ] || { cat "$dir/setup.log"; return 1; }
+}
+
+# Copies the template profile into a new scratch folder and points the
+# environment at it.
+vilo_use_profile_copy() {
+  local template=$1
+  SCRATCH=$(mktemp -d "${TMPDIR:-/tmp}/vilo-e2e.XXXXXX")
+  cp -a "$template/." "$SCRATCH/"
+  export HOME=$SCRATCH XDG_CONFIG_HOME=$SCRATCH/.config
+  PLUGIN_DIR=$XDG_CONFIG_HOME/GIMP/2.10/plug-ins
+}
+
+# Installs an executable as GIMP expects: in a folder named after it.
+vilo_install_plugin() {
+  local binary=$1 name
+  name=$(basename "$binary")
+  mkdir -p "$PLUGIN_DIR/$name"
+  install -m 0755 "$binary" "$PLUGIN_DIR/$name/$name"
+}
+
+# Runs Script-Fu batch commands in a headless GIMP; output goes to $LOG.
+vilo_gimp_batch() {
+  local args=()
+  for command in "$@"; do args+=(-b "$command"); done
+  timeout "$GIMP_TIMEOUT" gimp-console-2.10 -i -d -f "${args[@]}" -b '(gimp-quit 0)' \
+    >"$LOG" 2>&1
+}
+
+# GIMP reports a plug-in's failures only on its own output. A scenario that
+# makes bad calls on purpose says so with a line "expecting calling errors",
+# and only the host's calling-error lines are then allowed.
+vilo_log_has_host_errors() {
+  local pattern='experienced an execution error|calling error|Plug-in crashed|Segmentation fault|CRITICAL|wrote no status'
+  if grep -qx 'expecting calling errors' "$LOG"; then
+    pattern='experienced an execution error|Plug-in crashed|Segmentation fault|CRITICAL'
+  fi
+  grep -iE "$pattern" "$LOG"
+}

@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Runs one driver scenario in a headless GIMP with a fresh copy of the
+# template profile. Usage: run_scenario.sh VILO DRIVER TEMPLATE SCENARIO
+set -u
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/lib.sh"
+vilo=$1 driver=$2 template=$3 scenario=$4
+
+vilo_use_profile_copy "$template"
+trap 'rm -rf "$SCRATCH"' EXIT
+vilo_install_plugin "$vilo"
+vilo_install_plugin "$driver"
+LOG=$SCRATCH/gimp.log
+
+vilo_gimp_batch "(vilo-test-driver RUN-NONINTERACTIVE \"$scenario\")"
+code=$?
+cat "$LOG"
+
+status=0
+[ $code -eq 0 ] || { echo "gimp exited with $code"; status=1; }
+grep -qx "PASS $scenario" "$LOG" || { echo "scenario did not pass"; status=1; }
+if vilo_log_has_host_errors >/dev/null; then echo "GIMP reported errors"; status=1; fi
+exit $status
