@@ -77,18 +77,14 @@ TEST(StrokeToContour, IgnoresAnOddLastDoubleAndNegativeLengths) {
 
 TEST(StrokeToContour, TurnsTheFrameIntoTwelvePoints) {
   const Contour contour = contour_from_stroke(frame_contour(130, 40));
-  EXPECT_EQ(points_of(contour), (Points{{0, 0},
-                                        {0, 0},
-                                        {129, 0},
-                                        {129, 0},
-                                        {129, 0},
-                                        {129, 39},
-                                        {129, 39},
-                                        {129, 39},
-                                        {0, 39},
-                                        {0, 39},
-                                        {0, 39},
-                                        {0, 0}}));
+  // clang-format off
+  const Points expected = {{0, 0}, {0, 0},
+                           {129, 0}, {129, 0}, {129, 0},
+                           {129, 39}, {129, 39}, {129, 39},
+                           {0, 39}, {0, 39}, {0, 39},
+                           {0, 0}};
+  // clang-format on
+  EXPECT_EQ(points_of(contour), expected);
 }
 
 TEST(StrokeToContour, KeepsEveryPointOfAFullStroke) {
@@ -127,32 +123,22 @@ TEST(StrokeToContour, ThinsALongStrokeEvenlyOverItsWholeLength) {
 TEST(Bezier, OfTheSquareIsARoundedSquare) {
   const Contour square = contour_of({{0, 0}, {6, 0}, {6, 6}, {0, 6}});
   const Contour bezier = contour_to_bezier(square);
-  EXPECT_EQ(points_of(bezier), (Points{{5, 1},
-                                       {6, 2},
-                                       {6, 4},
-                                       {5, 5},
-                                       {4, 6},
-                                       {2, 6},
-                                       {1, 5},
-                                       {0, 4},
-                                       {0, 2},
-                                       {1, 1},
-                                       {2, 0},
-                                       {4, 0}}));
+  // clang-format off
+  // Per contour point from P1 on: anchor, out-handle, next in-handle.
+  const Points expected_bezier = {{5, 1}, {6, 2}, {6, 4},
+                                  {5, 5}, {4, 6}, {2, 6},
+                                  {1, 5}, {0, 4}, {0, 2},
+                                  {1, 1}, {2, 0}, {4, 0}};
+  // Per anchor: in-handle, anchor, out-handle.
+  const Points expected_stroke = {{4, 0}, {5, 1}, {6, 2},
+                                  {6, 4}, {5, 5}, {4, 6},
+                                  {2, 6}, {1, 5}, {0, 4},
+                                  {0, 2}, {1, 1}, {2, 0}};
+  // clang-format on
+  EXPECT_EQ(points_of(bezier), expected_bezier);
   const StrokePoints stroke = stroke_from_contour(bezier);
   EXPECT_EQ(stroke.length, 24);
-  EXPECT_EQ(points_of(stroke), (Points{{4, 0},
-                                       {5, 1},
-                                       {6, 2},
-                                       {6, 4},
-                                       {5, 5},
-                                       {4, 6},
-                                       {2, 6},
-                                       {1, 5},
-                                       {0, 4},
-                                       {0, 2},
-                                       {1, 1},
-                                       {2, 0}}));
+  EXPECT_EQ(points_of(stroke), expected_stroke);
   EXPECT_EQ(square.count, 4);  // the input is left as it was
 }
 
