@@ -2,6 +2,8 @@
 // The bounded point list: the snake's only container. Every contour has room
 // for exactly CONTOUR_CAPACITY points, allocated once by contour_init; no
 // operation reallocates. Two-list operations work over the shorter count.
+// The one exception to the capacity is the Bezier list of a finished contour
+// (run/stroke.h), which needs three points per contour point.
 
 #include <cstdint>
 #include <memory>
@@ -19,8 +21,9 @@ struct Contour {
   int32_t count = 0;
 };
 
-// Allocates room for CONTOUR_CAPACITY points; count = 0.
-void contour_init(Contour& contour);
+// Allocates room for capacity points (CONTOUR_CAPACITY unless a Bezier list
+// is being set up); count = 0.
+void contour_init(Contour& contour, int32_t capacity = CONTOUR_CAPACITY);
 // A contour already set up by contour_init.
 Contour contour_new();
 // count = 0; the storage stays.
@@ -29,6 +32,8 @@ void contour_clear(Contour& contour);
 // and leaves the contour unchanged.
 int32_t contour_append(Contour& contour, double x, double y);
 // destination.count = source.count and that many points are copied. Always 1.
+// Only a Bezier source can hold more than the destination has room for; it is
+// then cut at the destination's capacity.
 int32_t contour_copy(Contour& destination, const Contour& source);
 // destination[i] += source[i] below the shorter count.
 void contour_add(Contour& destination, const Contour& source);
