@@ -1,6 +1,7 @@
 #include "forces/gvf.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -27,9 +28,20 @@ constexpr int32_t PASS_STEPS = 32;
 // Bands this high keep the columns of all steps of a sweep near the core.
 constexpr int32_t BAND_ROWS = 256;
 
-Vector2 diffused(Vector2 u, Vector2 l, Vector2 g, double mu4) {
+// What a cell keeps of itself, 1 - B (in both lanes), and what it is given,
+// C = B * G: fixed for the whole call, so made once per column and sweep.
+struct Coefficients {
+  Vector2 keep;
+  Vector2 add;
+};
+
+Coefficients coefficients(Vector2 g) {
   const double b = g.x * g.x + g.y * g.y;
-  return {((1 - b) * u.x + mu4 * l.x) + b * g.x, ((1 - b) * u.y + mu4 * l.y) + b * g.y};
+  return {{1 - b, 1 - b}, {b * g.x, b * g.y}};
+}
+
+Vector2 diffused(Vector2 u, Vector2 l, const Coefficients& k, double mu4) {
+  return {(k.keep.x * u.x + mu4 * l.x) + k.add.x, (k.keep.y * u.y + mu4 * l.y) + k.add.y};
 }
 
 // 0.25 * (2 * a + b + c) - centre: a border cell with its mirrored neighbour a.
@@ -46,7 +58,7 @@ Vector2 corner(Vector2 across, Vector2 along, Vector2 centre) {
 // step before must hold rows lo - 1 and hi too unless they are off the grid.
 // `edge` columns have left == right, the mirrored inner column.
 void step_column(const Vector2* left, const Vector2* mid, const Vector2* right,
-                 const Vector2* gradient, Vector2* out, int32_t lo, int32_t hi, int32_t height,
+                 const Coefficients* gradient, Vector2* out, int32_t lo, int32_t hi, int32_t height,
                  bool edge, double mu4) {
   const int32_t count = hi - lo;
   const int32_t last = hi == height ? count - 1 : count;
@@ -103,13 +115,11 @@ class Barrier {
 struct Band {
   int32_t top;
   int32_t bottom;  // one past the last row
-  std::size_t ghost_offset;
 };
 
 // One sweep: `steps` steps from `source` into `target`, which may be the
-// same grid (then the rows next to each band are saved first, since other
-// bands overwrite them). With `gradient` null the gradient is the source
-// itself, as in a single sweep in the gradient's own storage.
+// same grid, reading the gradient from `gradient`, which may be the source
+// itself (a single sweep in the gradient's own storage).
 struct Sweep {
   const VectorGrid* source;
   VectorGrid* target;
@@ -117,32 +127,39 @@ struct Sweep {
   int32_t steps;
 };
 
+// Step j of band b covers the band's rows shifted up by j (the last band
+// reaches down to the bottom row). Its two rows above come from band b - 1,
+// which runs a few columns ahead and hands them over in a carry buffer, so
+// nothing is computed twice. Writing step `steps` into the source's own
+// storage is safe: band b - 1 is done with those columns, and band b + 1 and
+// later columns of band b only read rows below them.
 class Diffusion {
  public:
-  Diffusion(int32_t width, int32_t height, int32_t max_steps, bool in_place, bool gradient_is_source,
-            double mu, int threads)
-      : width_(width),
-        height_(height),
-        max_steps_(max_steps),
-        mu4_(4 * mu),
-        gradient_is_source_(gradient_is_source) {
-    const int32_t per_thread = (height + threads * BAND_ROWS - 1) / (threads * BAND_ROWS);
-    const int32_t count = std::min(height, threads * per_thread);
-    threads_ = std::min(threads, count);
+  Diffusion(int32_t width, int32_t height, int32_t max_steps, double mu, int threads)
+      : width_(width), height_(height), max_steps_(max_steps), mu4_(4 * mu) {
+    // Enough bands for every thread to have a few, but no lower than the
+    // rows a sweep shifts its steps by.
+    const int32_t band_rows =
+        std::max(max_steps + 2, std::min(BAND_ROWS, height / (2 * std::max(1, threads))));
+    const int32_t count = std::max(1, height / band_rows);
     int32_t tallest = 0;
-    std::size_t ghosts = 0;
     for (int32_t b = 0; b < count; ++b) {
       const auto top = static_cast<int32_t>(static_cast<int64_t>(b) * height / count);
       const auto bottom = static_cast<int32_t>(static_cast<int64_t>(b + 1) * height / count);
-      bands_.push_back({top, bottom, ghosts});
+      bands_.push_back({top, bottom});
       tallest = std::max(tallest, bottom - top);
-      if (in_place) ghosts += static_cast<std::size_t>(width) * ghost_rows(bands_.back(), max_steps);
     }
-    if (ghosts > 0) ghosts_.reset(new Vector2[ghosts]);
-    segment_ = static_cast<std::size_t>(tallest + 2 * max_steps);
-    source_slots_ = gradient_is_source ? std::max(3, max_steps + 1) : 3;
-    const std::size_t slots = static_cast<std::size_t>(source_slots_ + 3 * (max_steps - 1));
-    for (int t = 0; t < threads_; ++t) rings_.emplace_back(new Vector2[slots * segment_]);
+    threads_ = std::min(threads, count);
+    segment_ = static_cast<std::size_t>(tallest + max_steps + 2);
+    for (int t = 0; t < threads_; ++t) {
+      rings_.emplace_back(new Vector2[static_cast<std::size_t>(3 * max_steps) * segment_]);
+      coefficient_rings_.emplace_back(
+          new Coefficients[static_cast<std::size_t>(max_steps + 1) * segment_]);
+    }
+    carry_slots_ = count > 1 ? threads_ + 1 : 0;
+    carry_size_ = static_cast<std::size_t>(max_steps) * static_cast<std::size_t>(width + max_steps) * 2;
+    if (carry_slots_ > 0) carry_.reset(new Vector2[carry_size_ * carry_slots_]);
+    done_.reset(new std::atomic<int32_t>[bands_.size()]);
   }
 
   int threads() const { return threads_; }
@@ -151,84 +168,94 @@ class Diffusion {
   // with the fraction of that share finished.
   template <typename Done>
   void run(const Sweep& sweep, int t, Barrier& barrier, Done&& done) {
-    if (sweep.source == sweep.target) {
-      for (std::size_t b = t; b < bands_.size(); b += threads_) save_ghosts(sweep, bands_[b]);
-      barrier.wait();
-    }
+    for (std::size_t b = t; b < bands_.size(); b += threads_) done_[b].store(0);
+    barrier.wait();
     int mine = 0;
     for (std::size_t b = t; b < bands_.size(); b += threads_) ++mine;
     int finished = 0;
     for (std::size_t b = t; b < bands_.size(); b += threads_, ++finished) {
-      sweep_band(sweep, bands_[b], t, [&](double part) { done((finished + part) / mine); });
+      sweep_band(sweep, b, t, [&](double part) { done((finished + part) / mine); });
     }
     barrier.wait();
   }
 
  private:
-  int32_t ghost_rows(const Band& band, int32_t steps) const {
-    return (band.top - std::max(0, band.top - steps)) +
-           (std::min(height_, band.bottom + steps) - band.bottom);
-  }
-
-  void save_ghosts(const Sweep& sweep, const Band& band) {
-    const int32_t above = std::max(0, band.top - sweep.steps);
-    const int32_t below = std::min(height_, band.bottom + sweep.steps);
-    const int32_t rows = ghost_rows(band, sweep.steps);
-    for (int32_t c = 0; c < width_; ++c) {
-      const Vector2* from = sweep.source->column(c);
-      Vector2* to = ghosts_.get() + band.ghost_offset + static_cast<std::size_t>(c) * rows;
-      to = std::copy(from + above, from + band.top, to);
-      std::copy(from + band.bottom, from + below, to);
-    }
-  }
-
-  // Step 0 of column c, rows [lo, hi), into `to`.
-  void load(const Sweep& sweep, const Band& band, int32_t c, int32_t lo, int32_t hi, Vector2* to) {
-    const Vector2* from = sweep.source->column(c);
-    if (sweep.source != sweep.target) {
-      std::copy(from + lo, from + hi, to);
-      return;
-    }
-    const int32_t rows = ghost_rows(band, sweep.steps);
-    const Vector2* ghost = ghosts_.get() + band.ghost_offset + static_cast<std::size_t>(c) * rows;
-    const int32_t above = band.top - lo;
-    to = std::copy(ghost, ghost + above, to);
-    to = std::copy(from + band.top, from + band.bottom, to);
-    std::copy(ghost + above, ghost + rows, to);
-  }
-
   template <typename Done>
-  void sweep_band(const Sweep& sweep, const Band& band, int t, Done&& done) {
+  void sweep_band(const Sweep& sweep, std::size_t b, int t, Done&& done) {
+    const Band band = bands_[b];
     const int32_t steps = sweep.steps;
-    const int32_t base = band.top - steps;  // row of index 0 in a slot
-    auto lo = [&](int32_t j) { return std::max(0, band.top - steps + j); };
-    auto hi = [&](int32_t j) { return std::min(height_, band.bottom + steps - j); };
+    const bool first = b == 0;
+    const bool last = b + 1 == bands_.size();
+    auto lo = [&](int32_t j) { return std::max(0, band.top - j); };
+    auto hi = [&](int32_t j) { return last ? height_ : band.bottom - j; };
+    // Index 0 of a slot of step j holds row top - j - 2.
+    auto index = [&](int32_t j, int32_t row) {
+      return static_cast<std::size_t>(row - (band.top - j - 2));
+    };
     Vector2* ring = rings_[t].get();
     auto slot = [&](int32_t j, int32_t c) {
-      const std::size_t index = j == 0 ? static_cast<std::size_t>(c % source_slots_)
-                                       : static_cast<std::size_t>(source_slots_ + 3 * (j - 1) + c % 3);
-      return ring + index * segment_;
+      return ring + static_cast<std::size_t>(3 * j + c % 3) * segment_;
     };
-    load(sweep, band, 0, lo(0), hi(0), slot(0, 0) + (lo(0) - base));
+    auto carry = [&](std::size_t of_band, int32_t j, int32_t c) {
+      // Laid out by step, c + j, so that one step's entries are adjacent.
+      return carry_.get() + (of_band % carry_slots_) * carry_size_ +
+             (static_cast<std::size_t>(c + j) * max_steps_ + j) * 2;
+    };
+    // Step j of column c is in its slot: take the two rows above from band
+    // b - 1 and hand the last two on to band b + 1.
+    auto exchange = [&](int32_t j, int32_t c) {
+      Vector2* s = slot(j, c);
+      if (!first) {
+        const Vector2* in = carry(b - 1, j, c);
+        s[0] = in[0];
+        s[1] = in[1];
+      }
+      if (!last) {
+        const Vector2* from = s + index(j, band.bottom - j - 2);
+        Vector2* out = carry(b, j, c);
+        out[0] = from[0];
+        out[1] = from[1];
+      }
+    };
+    // The coefficients of column c for every row a step of this sweep makes
+    // there, index 0 being row lo(steps); the gradient is still intact.
+    Coefficients* kept = coefficient_rings_[t].get();
+    const int32_t rows_from = lo(steps);
+    auto coefficient_slot = [&](int32_t c) {
+      return kept + static_cast<std::size_t>(c % (steps + 1)) * segment_;
+    };
 
-    const int32_t last_step = width_ + steps - 2;
-    for (int32_t s = 0; s <= last_step; ++s) {
-      if (s + 1 < width_) load(sweep, band, s + 1, lo(0), hi(0), slot(0, s + 1) + (lo(0) - base));
+    const int32_t total = width_ + steps;  // step t loads column t, then ...
+    for (int32_t step = 0; step < total; ++step) {
+      if (!first) {
+        const int32_t wanted = step + 1;
+        while (done_[b - 1].load(std::memory_order_acquire) < wanted) std::this_thread::yield();
+      }
+      if (step < width_) {
+        const Vector2* from = sweep.source->column(step);
+        std::copy(from + lo(0), from + hi(0), slot(0, step) + index(0, lo(0)));
+        exchange(0, step);
+        const Vector2* g = sweep.gradient->column(step);
+        Coefficients* k = coefficient_slot(step);
+        for (int32_t r = rows_from, end = hi(1); r < end; ++r) k[r - rows_from] = coefficients(g[r]);
+      }
+      // ... makes step j of column step - j.
       for (int32_t j = 1; j <= steps; ++j) {
-        const int32_t c = s - j + 1;
+        const int32_t c = step - j;
         if (c < 0) break;
         if (c >= width_) continue;
         const bool edge = c == 0 || c == width_ - 1;
         const int32_t cl = c == 0 ? 1 : c - 1;
         const int32_t cr = c == width_ - 1 ? width_ - 2 : c + 1;
         const int32_t from = lo(j), to = hi(j);
-        const std::size_t at = static_cast<std::size_t>(from - base);
-        const Vector2* g = gradient_is_source_ ? slot(0, c) + at : sweep.gradient->column(c) + from;
-        Vector2* out = j == steps ? sweep.target->column(c) + from : slot(j, c) + at;
-        step_column(slot(j - 1, cl) + at, slot(j - 1, c) + at, slot(j - 1, cr) + at, g, out, from, to,
-                    height_, edge, mu4_);
+        const std::size_t at = index(j - 1, from);
+        Vector2* out = j == steps ? sweep.target->column(c) + from : slot(j, c) + index(j, from);
+        step_column(slot(j - 1, cl) + at, slot(j - 1, c) + at, slot(j - 1, cr) + at,
+                    coefficient_slot(c) + (from - rows_from), out, from, to, height_, edge, mu4_);
+        if (j < steps) exchange(j, c);
       }
-      if (s % 64 == 63) done(static_cast<double>(s + 1) / (last_step + 1));
+      done_[b].store(step + 1, std::memory_order_release);
+      if (step % 64 == 63) done(static_cast<double>(step + 1) / total);
     }
     done(1.0);
   }
@@ -237,13 +264,15 @@ class Diffusion {
   int32_t height_;
   int32_t max_steps_;
   double mu4_;
-  bool gradient_is_source_;
   int threads_ = 1;
   std::vector<Band> bands_;
-  std::unique_ptr<Vector2[]> ghosts_;
   std::size_t segment_ = 0;
-  int32_t source_slots_ = 3;
   std::vector<std::unique_ptr<Vector2[]>> rings_;
+  std::vector<std::unique_ptr<Coefficients[]>> coefficient_rings_;
+  std::size_t carry_slots_ = 0;
+  std::size_t carry_size_ = 0;
+  std::unique_ptr<Vector2[]> carry_;
+  std::unique_ptr<std::atomic<int32_t>[]> done_;
 };
 
 // Runs the sweeps on `threads` threads, the calling one included, and
@@ -303,7 +332,7 @@ VectorGrid gvf_field(const VectorGrid& gradient, int32_t iterations, double mu,
 
   const int32_t per_sweep = iterations <= SINGLE_SWEEP_STEPS ? iterations : PASS_STEPS;
   VectorGrid field = VectorGrid::uninitialized(w, h);
-  Diffusion diffusion(w, h, per_sweep, iterations > per_sweep, false, mu, usable_threads(threads));
+  Diffusion diffusion(w, h, per_sweep, mu, usable_threads(threads));
   diffuse(plan(gradient, field, &gradient, iterations, per_sweep), diffusion, iterations, progress);
   return field;
 }
@@ -317,8 +346,7 @@ VectorGrid gvf_field(VectorGrid&& gradient, int32_t iterations, double mu, Progr
   }
   progress.init(GVF_TITLE);
   if (iterations <= 0 || field.width() < 2 || field.height() < 2) return field;
-  Diffusion diffusion(field.width(), field.height(), iterations, true, true, mu,
-                      usable_threads(threads));
-  diffuse(plan(field, field, nullptr, iterations, iterations), diffusion, iterations, progress);
+  Diffusion diffusion(field.width(), field.height(), iterations, mu, usable_threads(threads));
+  diffuse(plan(field, field, &field, iterations, iterations), diffusion, iterations, progress);
   return field;
 }
