@@ -104,6 +104,17 @@ inline void edge_map(ColumnGrid<uint32_t>& in, ColumnGrid<double>& map, Progress
     for (int32_t y = 0; y < in.height; ++y) map.at(x, y) = static_cast<double>(e.at(x, y)) / 255.0;
 }
 
+inline void gradient_field(ColumnGrid<double>& f, ColumnGrid<Vector2>& g) {
+  const int32_t w = f.width, h = f.height;
+  for (int32_t x = 0; x < w; ++x) {
+    for (int32_t y = 0; y < h; ++y) {
+      const bool inner_x = x > 0 && x < w - 1, inner_y = y > 0 && y < h - 1;
+      g.at(x, y).x = inner_x ? 0.5 * (f.at(x + 1, y) - f.at(x - 1, y)) : 0;
+      g.at(x, y).y = inner_y ? 0.5 * (f.at(x, y + 1) - f.at(x, y - 1)) : 0;
+    }
+  }
+}
+
 // Assumes W >= 2 and H >= 2 and n >= 1; the callers handle the rest.
 inline void gvf_field(ColumnGrid<Vector2>& g, ColumnGrid<Vector2>& u, int32_t n, double mu,
                       Progress& progress) {
