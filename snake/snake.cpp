@@ -33,8 +33,10 @@ void keep_largest(double& largest, const ContourPoint& term) {
 VectorGrid image_force_field(const RealGrid& edges, const SnakeSettings& settings, int threads,
                              Progress& progress) {
   if (settings.image_force == 0) return max_neighbour_force(edges);
-  const VectorGrid gradient = gradient_field(edges);
-  return gvf_field(gradient, settings.gvf_iterations, settings.gvf_noise, progress, threads);
+  // The gradient is needed only to start the diffusion, which is built in
+  // its storage.
+  return gvf_field(gradient_field(edges), settings.gvf_iterations, settings.gvf_noise, progress,
+                   threads);
 }
 
 }  // namespace

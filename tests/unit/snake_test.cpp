@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "snake/terms.h"
-#include "tests/unit/contour_rows.h"
+#include "tests/unit/stroke_rows.h"
 
 namespace {
 
@@ -37,25 +37,6 @@ struct StageProgress final : Progress {
 
 const std::vector<std::string> kGvfStages = {"Laplace Operator", "Gradient Vector Field",
                                              "Snakes - Iterations"};
-
-StrokePoints stroke_of(const Points& points) {
-  StrokePoints stroke;
-  stroke.length = 2 * static_cast<int32_t>(points.size());
-  stroke.coords.reset(g_new(double, 2 * points.size() + 1));
-  for (size_t k = 0; k < points.size(); ++k) {
-    stroke.coords[2 * k] = points[k].x;
-    stroke.coords[2 * k + 1] = points[k].y;
-  }
-  return stroke;
-}
-
-Points points_of(const StrokePoints& stroke) {
-  Points points;
-  for (int32_t k = 0; k + 1 < stroke.length; k += 2) {
-    points.push_back({stroke.coords[k], stroke.coords[k + 1]});
-  }
-  return points;
-}
 
 // The stroke run_snake gives for a final contour.
 Points bezier_stroke_of(const Points& contour) {
