@@ -22,8 +22,13 @@ struct SnakeLayer {
 };
 
 // Moves the stroke's outline as a snake over the layer and replaces the
-// stroke with the closed Bezier stroke of the result. A stroke whose contour
-// has fewer than 2 or more than CONTOUR_CAPACITY points, or a layer that
-// cannot be read, leaves the stroke untouched. Always returns 0.
+// stroke with the closed Bezier stroke of the result; the replaced coords are
+// released with the old value. Progress: the edge map's stage, the gradient
+// vector field's (when image_force != 0), then SNAKE_TITLE at i / N every
+// tenth iteration. Leaves the stroke untouched, and returns, when its contour
+// has fewer than 2 or more than CONTOUR_CAPACITY points (no progress at all),
+// when the layer cannot be read or reads as a grid of another size, and when
+// the run ends with a coordinate that is not finite (non-finite weights, a
+// diffusion that overflowed). Always returns 0.
 int32_t run_snake(const SnakeLayer& layer, StrokePoints& stroke,
                   const SnakeSettings& settings, Progress& progress);

@@ -1,0 +1,352 @@
+#include "forces/gvf.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+// Each diffusion step needs all of the previous step's field, so the plain
+// way is a pass over the whole grid per step, bound by memory traffic. Here
+// the grid is cut into bands of rows, and each band runs several steps in
+// one sweep across the columns: step j of column c is made as soon as step
+// j - 1 of columns c - 1, c and c + 1 exist, and only three columns per step
+// are kept, so the intermediate steps stay in cache. A band also computes
+// the rows next to it (fewer for every step) so that its own rows see exactly
+// the neighbours they would see in a whole-grid pass; bands are independent
+// and share out over threads. Every cell goes through the same expressions as
+// in the plain two-pass step, so the bits are the same.
+
+namespace {
+
+// Steps done in one sweep when all of them fit; beyond that, sweeps of
+// PASS_STEPS steps each.
+constexpr int32_t SINGLE_SWEEP_STEPS = 64;
+constexpr int32_t PASS_STEPS = 32;
+// Bands this high keep the columns of all steps of a sweep near the core.
+constexpr int32_t BAND_ROWS = 256;
+
+// What a cell keeps of itself, 1 - B (in both lanes), and what it is given,
+// C = B * G: fixed for the whole call, so made once per column and sweep.
+struct Coefficients {
+  Vector2 keep;
+  Vector2 add;
+};
+
+Coefficients coefficients(Vector2 g) {
+  const double b = g.x * g.x + g.y * g.y;
+  return {{1 - b, 1 - b}, {b * g.x, b * g.y}};
+}
+
+Vector2 diffused(Vector2 u, Vector2 l, const Coefficients& k, double mu4) {
+  return {(k.keep.x * u.x + mu4 * l.x) + k.add.x, (k.keep.y * u.y + mu4 * l.y) + k.add.y};
+}
+
+// 0.25 * (2 * a + b + c) - centre: a border cell with its mirrored neighbour a.
+Vector2 mirrored(Vector2 a, Vector2 b, Vector2 c, Vector2 centre) {
+  return {0.25 * (2 * a.x + b.x + c.x) - centre.x, 0.25 * (2 * a.y + b.y + c.y) - centre.y};
+}
+
+// 0.5 * (across + along) - centre: a corner.
+Vector2 corner(Vector2 across, Vector2 along, Vector2 centre) {
+  return {0.5 * (across.x + along.x) - centre.x, 0.5 * (across.y + along.y) - centre.y};
+}
+
+// One step for rows [lo, hi) of one column. Pointers address row lo; the
+// step before must hold rows lo - 1 and hi too unless they are off the grid.
+// `edge` columns have left == right, the mirrored inner column.
+void step_column(const Vector2* left, const Vector2* mid, const Vector2* right,
+                 const Coefficients* gradient, Vector2* out, int32_t lo, int32_t hi, int32_t height,
+                 bool edge, double mu4) {
+  const int32_t count = hi - lo;
+  const int32_t last = hi == height ? count - 1 : count;
+  int32_t i = 0;
+  if (lo == 0) {
+    const Vector2 l = edge ? corner(left[0], mid[1], mid[0])
+                           : mirrored(mid[1], left[0], right[0], mid[0]);
+    out[0] = diffused(mid[0], l, gradient[0], mu4);
+    i = 1;
+  }
+  if (edge) {
+    for (; i < last; ++i) {
+      const Vector2 l = mirrored(left[i], mid[i - 1], mid[i + 1], mid[i]);
+      out[i] = diffused(mid[i], l, gradient[i], mu4);
+    }
+  } else {
+    for (; i < last; ++i) {
+      const Vector2 a = left[i], b = right[i], c = mid[i - 1], d = mid[i + 1], e = mid[i];
+      const Vector2 l = {0.25 * (a.x + b.x + c.x + d.x) - e.x, 0.25 * (a.y + b.y + c.y + d.y) - e.y};
+      out[i] = diffused(e, l, gradient[i], mu4);
+    }
+  }
+  if (hi == height) {
+    i = count - 1;
+    const Vector2 l = edge ? corner(left[i], mid[i - 1], mid[i])
+                           : mirrored(mid[i - 1], left[i], right[i], mid[i]);
+    out[i] = diffused(mid[i], l, gradient[i], mu4);
+  }
+}
+
+class Barrier {
+ public:
+  explicit Barrier(int count) : count_(count) {}
+  void wait() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    const long generation = generation_;
+    if (++waiting_ == count_) {
+      waiting_ = 0;
+      ++generation_;
+      released_.notify_all();
+    } else {
+      released_.wait(lock, [&] { return generation_ != generation; });
+    }
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable released_;
+  int count_;
+  int waiting_ = 0;
+  long generation_ = 0;
+};
+
+struct Band {
+  int32_t top;
+  int32_t bottom;  // one past the last row
+};
+
+// One sweep: `steps` steps from `source` into `target`, which may be the
+// same grid, reading the gradient from `gradient`, which may be the source
+// itself (a single sweep in the gradient's own storage).
+struct Sweep {
+  const VectorGrid* source;
+  VectorGrid* target;
+  const VectorGrid* gradient;
+  int32_t steps;
+};
+
+// Step j of band b covers the band's rows shifted up by j (the last band
+// reaches down to the bottom row). Its two rows above come from band b - 1,
+// which runs a few columns ahead and hands them over in a carry buffer, so
+// nothing is computed twice. Writing step `steps` into the source's own
+// storage is safe: band b - 1 is done with those columns, and band b + 1 and
+// later columns of band b only read rows below them.
+class Diffusion {
+ public:
+  Diffusion(int32_t width, int32_t height, int32_t max_steps, double mu, int threads)
+      : width_(width), height_(height), max_steps_(max_steps), mu4_(4 * mu) {
+    // Enough bands for every thread to have a few, but no lower than the
+    // rows a sweep shifts its steps by.
+    const int32_t band_rows =
+        std::max(max_steps + 2, std::min(BAND_ROWS, height / (2 * std::max(1, threads))));
+    const int32_t count = std::max(1, height / band_rows);
+    int32_t tallest = 0;
+    for (int32_t b = 0; b < count; ++b) {
+      const auto top = static_cast<int32_t>(static_cast<int64_t>(b) * height / count);
+      const auto bottom = static_cast<int32_t>(static_cast<int64_t>(b + 1) * height / count);
+      bands_.push_back({top, bottom});
+      tallest = std::max(tallest, bottom - top);
+    }
+    threads_ = std::min(threads, count);
+    segment_ = static_cast<std::size_t>(tallest + max_steps + 2);
+    for (int t = 0; t < threads_; ++t) {
+      rings_.emplace_back(new Vector2[static_cast<std::size_t>(3 * max_steps) * segment_]);
+      coefficient_rings_.emplace_back(
+          new Coefficients[static_cast<std::size_t>(max_steps + 1) * segment_]);
+    }
+    carry_slots_ = count > 1 ? threads_ + 1 : 0;
+    carry_size_ = static_cast<std::size_t>(max_steps) * static_cast<std::size_t>(width + max_steps) * 2;
+    if (carry_slots_ > 0) carry_.reset(new Vector2[carry_size_ * carry_slots_]);
+    done_.reset(new std::atomic<int32_t>[bands_.size()]);
+  }
+
+  int threads() const { return threads_; }
+
+  // The share of thread t in a sweep; `done(fraction)` is called on the way
+  // with the fraction of that share finished.
+  template <typename Done>
+  void run(const Sweep& sweep, int t, Barrier& barrier, Done&& done) {
+    for (std::size_t b = t; b < bands_.size(); b += threads_) done_[b].store(0);
+    barrier.wait();
+    int mine = 0;
+    for (std::size_t b = t; b < bands_.size(); b += threads_) ++mine;
+    int finished = 0;
+    for (std::size_t b = t; b < bands_.size(); b += threads_, ++finished) {
+      sweep_band(sweep, b, t, [&](double part) { done((finished + part) / mine); });
+    }
+    barrier.wait();
+  }
+
+ private:
+  template <typename Done>
+  void sweep_band(const Sweep& sweep, std::size_t b, int t, Done&& done) {
+    const Band band = bands_[b];
+    const int32_t steps = sweep.steps;
+    const bool first = b == 0;
+    const bool last = b + 1 == bands_.size();
+    auto lo = [&](int32_t j) { return std::max(0, band.top - j); };
+    auto hi = [&](int32_t j) { return last ? height_ : band.bottom - j; };
+    // Index 0 of a slot of step j holds row top - j - 2.
+    auto index = [&](int32_t j, int32_t row) {
+      return static_cast<std::size_t>(row - (band.top - j - 2));
+    };
+    Vector2* ring = rings_[t].get();
+    auto slot = [&](int32_t j, int32_t c) {
+      return ring + static_cast<std::size_t>(3 * j + c % 3) * segment_;
+    };
+    auto carry = [&](std::size_t of_band, int32_t j, int32_t c) {
+      // Laid out by step, c + j, so that one step's entries are adjacent.
+      return carry_.get() + (of_band % carry_slots_) * carry_size_ +
+             (static_cast<std::size_t>(c + j) * max_steps_ + j) * 2;
+    };
+    // Step j of column c is in its slot: take the two rows above from band
+    // b - 1 and hand the last two on to band b + 1.
+    auto exchange = [&](int32_t j, int32_t c) {
+      Vector2* s = slot(j, c);
+      if (!first) {
+        const Vector2* in = carry(b - 1, j, c);
+        s[0] = in[0];
+        s[1] = in[1];
+      }
+      if (!last) {
+        const Vector2* from = s + index(j, band.bottom - j - 2);
+        Vector2* out = carry(b, j, c);
+        out[0] = from[0];
+        out[1] = from[1];
+      }
+    };
+    // The coefficients of column c for every row a step of this sweep makes
+    // there, index 0 being row lo(steps); the gradient is still intact.
+    Coefficients* kept = coefficient_rings_[t].get();
+    const int32_t rows_from = lo(steps);
+    auto coefficient_slot = [&](int32_t c) {
+      return kept + static_cast<std::size_t>(c % (steps + 1)) * segment_;
+    };
+
+    const int32_t total = width_ + steps;  // step t loads column t, then ...
+    for (int32_t step = 0; step < total; ++step) {
+      if (!first) {
+        const int32_t wanted = step + 1;
+        while (done_[b - 1].load(std::memory_order_acquire) < wanted) std::this_thread::yield();
+      }
+      if (step < width_) {
+        const Vector2* from = sweep.source->column(step);
+        std::copy(from + lo(0), from + hi(0), slot(0, step) + index(0, lo(0)));
+        exchange(0, step);
+        const Vector2* g = sweep.gradient->column(step);
+        Coefficients* k = coefficient_slot(step);
+        for (int32_t r = rows_from, end = hi(1); r < end; ++r) k[r - rows_from] = coefficients(g[r]);
+      }
+      // ... makes step j of column step - j.
+      for (int32_t j = 1; j <= steps; ++j) {
+        const int32_t c = step - j;
+        if (c < 0) break;
+        if (c >= width_) continue;
+        const bool edge = c == 0 || c == width_ - 1;
+        const int32_t cl = c == 0 ? 1 : c - 1;
+        const int32_t cr = c == width_ - 1 ? width_ - 2 : c + 1;
+        const int32_t from = lo(j), to = hi(j);
+        const std::size_t at = index(j - 1, from);
+        Vector2* out = j == steps ? sweep.target->column(c) + from : slot(j, c) + index(j, from);
+        step_column(slot(j - 1, cl) + at, slot(j - 1, c) + at, slot(j - 1, cr) + at,
+                    coefficient_slot(c) + (from - rows_from), out, from, to, height_, edge, mu4_);
+        if (j < steps) exchange(j, c);
+      }
+      done_[b].store(step + 1, std::memory_order_release);
+      if (step % 64 == 63) done(static_cast<double>(step + 1) / total);
+    }
+    done(1.0);
+  }
+
+  int32_t width_;
+  int32_t height_;
+  int32_t max_steps_;
+  double mu4_;
+  int threads_ = 1;
+  std::vector<Band> bands_;
+  std::size_t segment_ = 0;
+  std::vector<std::unique_ptr<Vector2[]>> rings_;
+  std::vector<std::unique_ptr<Coefficients[]>> coefficient_rings_;
+  std::size_t carry_slots_ = 0;
+  std::size_t carry_size_ = 0;
+  std::unique_ptr<Vector2[]> carry_;
+  std::unique_ptr<std::atomic<int32_t>[]> done_;
+};
+
+// Runs the sweeps on `threads` threads, the calling one included, and
+// reports every step's fraction from the calling thread in step order.
+void diffuse(const std::vector<Sweep>& sweeps, Diffusion& diffusion, int32_t iterations,
+             Progress& progress) {
+  const bool report = iterations % 10 == 0;
+  int32_t reported = 0;
+  int32_t sweep_start = 0;
+  Barrier barrier(diffusion.threads());
+
+  std::vector<std::thread> workers;
+  for (int t = 1; t < diffusion.threads(); ++t) {
+    workers.emplace_back([&, t] {
+      for (const Sweep& sweep : sweeps) diffusion.run(sweep, t, barrier, [](double) {});
+    });
+  }
+  for (const Sweep& sweep : sweeps) {
+    // The calling thread's own share stands for the whole sweep: the bar
+    // passes a step once that share of the sweep is done.
+    auto done = [&](double fraction) {
+      const auto through = sweep_start + static_cast<int32_t>(fraction * sweep.steps);
+      for (; report && reported < through; ++reported)
+        progress.update(static_cast<double>(reported) / iterations);
+    };
+    diffusion.run(sweep, 0, barrier, done);
+    sweep_start += sweep.steps;
+  }
+  for (std::thread& worker : workers) worker.join();
+  for (; report && reported < iterations; ++reported)
+    progress.update(static_cast<double>(reported) / iterations);
+}
+
+std::vector<Sweep> plan(const VectorGrid& source, VectorGrid& target, const VectorGrid* gradient,
+                        int32_t iterations, int32_t steps_per_sweep) {
+  std::vector<Sweep> sweeps;
+  const VectorGrid* from = &source;
+  for (int32_t done = 0; done < iterations; done += steps_per_sweep) {
+    sweeps.push_back({from, &target, gradient, std::min(steps_per_sweep, iterations - done)});
+    from = &target;
+  }
+  return sweeps;
+}
+
+int usable_threads(int threads) { return std::clamp(threads, 1, 64); }
+
+}  // namespace
+
+VectorGrid gvf_field(const VectorGrid& gradient, int32_t iterations, double mu,
+                     Progress& progress, int threads) {
+  progress.init(GVF_TITLE);
+  const int32_t w = gradient.width();
+  const int32_t h = gradient.height();
+  // The mirrored borders read index 1 and W - 2 or H - 2, which a grid
+  // narrower or lower than 2 does not have: it keeps its gradient.
+  if (iterations <= 0 || w < 2 || h < 2) return gradient;
+
+  const int32_t per_sweep = iterations <= SINGLE_SWEEP_STEPS ? iterations : PASS_STEPS;
+  VectorGrid field = VectorGrid::uninitialized(w, h);
+  Diffusion diffusion(w, h, per_sweep, mu, usable_threads(threads));
+  diffuse(plan(gradient, field, &gradient, iterations, per_sweep), diffusion, iterations, progress);
+  return field;
+}
+
+VectorGrid gvf_field(VectorGrid&& gradient, int32_t iterations, double mu, Progress& progress,
+                     int threads) {
+  VectorGrid field = std::move(gradient);
+  if (iterations > SINGLE_SWEEP_STEPS) {
+    // Later sweeps still need the gradient: no sharing of storage then.
+    return gvf_field(static_cast<const VectorGrid&>(field), iterations, mu, progress, threads);
+  }
+  progress.init(GVF_TITLE);
+  if (iterations <= 0 || field.width() < 2 || field.height() < 2) return field;
+  Diffusion diffusion(field.width(), field.height(), iterations, mu, usable_threads(threads));
+  diffuse(plan(field, field, &field, iterations, iterations), diffusion, iterations, progress);
+  return field;
+}

@@ -1,0 +1,356 @@
+#include "snake/snake.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "snake/terms.h"
+#include "tests/unit/stroke_rows.h"
+
+namespace {
+
+constexpr double kTolerance = 1e-12;
+constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// Every progress call, grouped by the title that started its stage.
+struct StageProgress final : Progress {
+  struct Stage {
+    std::string title;
+    std::vector<double> fractions;
+  };
+  std::vector<Stage> stages;
+  void init(const char* title) override { stages.push_back({title, {}}); }
+  void update(double fraction) override { stages.back().fractions.push_back(fraction); }
+
+  std::vector<std::string> titles() const {
+    std::vector<std::string> out;
+    for (const Stage& s : stages) out.push_back(s.title);
+    return out;
+  }
+  const std::vector<double>& snake_fractions() const { return stages.back().fractions; }
+};
+
+const std::vector<std::string> kGvfStages = {"Laplace Operator", "Gradient Vector Field",
+                                             "Snakes - Iterations"};
+
+// The stroke run_snake gives for a final contour.
+Points bezier_stroke_of(const Points& contour) {
+  return points_of(stroke_from_contour(contour_to_bezier(contour_of(contour))));
+}
+
+void expect_near(const Points& actual, const Points& expected) {
+  ASSERT_EQ(actual.size(), expected.size());
+  for (size_t k = 0; k < actual.size(); ++k) {
+    EXPECT_NEAR(actual[k].x, expected[k].x, kTolerance) << "point " << k;
+    EXPECT_NEAR(actual[k].y, expected[k].y, kTolerance) << "point " << k;
+  }
+}
+
+// The stroke whose contour is `contour`: control point 0 is the contour's
+// last point (the contour starts at the stroke's second control point).
+StrokePoints stroke_for_contour(const Points& contour) {
+  Points stroke = {contour.back()};
+  stroke.insert(stroke.end(), contour.begin(), contour.end() - 1);
+  return stroke_of(stroke);
+}
+
+SnakeLayer layer_of(IntGrid grid) {
+  SnakeLayer layer;
+  layer.width = grid.width();
+  layer.height = grid.height();
+  layer.read_intensity = [grid]() -> std::optional<IntGrid> { return grid; };
+  return layer;
+}
+
+SnakeLayer flat_layer(int32_t width, int32_t height) {
+  IntGrid grid(width, height);
+  for (int32_t x = 0; x < width; ++x)
+    for (int32_t y = 0; y < height; ++y) grid.cell(x, y) = 128;
+  return layer_of(std::move(grid));
+}
+
+// A dark disc (intensity 40) on a light background (200).
+SnakeLayer disc_layer(int32_t width, int32_t height, double cx, double cy, double radius) {
+  IntGrid grid(width, height);
+  for (int32_t x = 0; x < width; ++x) {
+    for (int32_t y = 0; y < height; ++y) {
+      const double dx = x + 0.5 - cx;
+      const double dy = y + 0.5 - cy;
+      grid.cell(x, y) = dx * dx + dy * dy <= radius * radius ? 40 : 200;
+    }
+  }
+  return layer_of(std::move(grid));
+}
+
+Points circle(double cx, double cy, double radius, int count) {
+  Points points;
+  for (int k = 0; k < count; ++k) {
+    const double a = 2 * M_PI * k / count;
+    points.push_back({cx + radius * std::cos(a), cy + radius * std::sin(a)});
+  }
+  return points;
+}
+
+const Points kSquare = {{10, 10}, {50, 10}, {50, 50}, {10, 50}};
+
+// No internal and no image force: the contour never moves.
+SnakeSettings motionless() {
+  SnakeSettings settings = SETTINGS_DEFAULTS;
+  settings.tension = 0;
+  settings.flexure = 0;
+  return settings;
+}
+
+TEST(SnakeRefusal, LeavesAStrokeOfFewerThanTwoPointsUntouchedWithoutProgress) {
+  for (const Points& input : {Points{}, Points{{3, 4}}}) {
+    SCOPED_TRACE(input.size());
+    StrokePoints stroke = stroke_of(input);
+    const double* coords = stroke.coords.get();
+    StageProgress progress;
+    run_snake(flat_layer(20, 20), stroke, SETTINGS_DEFAULTS, progress);
+    EXPECT_EQ(stroke.coords.get(), coords);
+    EXPECT_EQ(points_of(stroke), input);
+    EXPECT_TRUE(progress.stages.empty());
+  }
+}
+
+TEST(SnakeRefusal, LeavesTheStrokeUntouchedWhenTheLayerCannotBeRead) {
+  SnakeLayer unreadable = flat_layer(60, 60);
+  unreadable.read_intensity = [] { return std::optional<IntGrid>(); };  // an indexed layer
+  SnakeLayer other_size = flat_layer(60, 60);
+  other_size.width = 61;
+  for (const SnakeLayer& layer : {unreadable, other_size}) {
+    StrokePoints stroke = stroke_for_contour(kSquare);
+    const double* coords = stroke.coords.get();
+    StageProgress progress;
+    run_snake(layer, stroke, SETTINGS_DEFAULTS, progress);
+    EXPECT_EQ(stroke.coords.get(), coords);
+    EXPECT_EQ(points_of(stroke), points_of(stroke_for_contour(kSquare)));
+    EXPECT_TRUE(progress.stages.empty());
+  }
+}
+
+TEST(SnakeIterations, NoneRunGivesTheClampedInputAsABezierStroke) {
+  for (const int32_t iterations : {0, -5}) {
+    SCOPED_TRACE(iterations);
+    SnakeSettings settings = SETTINGS_DEFAULTS;
+    settings.iterations = iterations;
+    // Gaps far above 20 stay: no check, no resampling.
+    StrokePoints stroke = stroke_for_contour({{20, -3}, {130, 40}, {50, 80.5}, {-5, 10}});
+    StageProgress progress;
+    run_snake(flat_layer(100, 80), stroke, settings, progress);
+    EXPECT_EQ(points_of(stroke), bezier_stroke_of({{20, 0}, {100, 40}, {50, 80}, {0, 10}}));
+    EXPECT_EQ(progress.titles(), kGvfStages);
+    EXPECT_TRUE(progress.snake_fractions().empty());
+  }
+}
+
+TEST(SnakeIterations, OneIterationMovesByThePlainStepThenChecks) {
+  // The decaying factor would be 0/0 for a single iteration; it is not
+  // applied, so both settings move by the plain step.
+  for (const int32_t iterations_force : {0, 1}) {
+    SCOPED_TRACE(iterations_force);
+    SnakeSettings settings = SETTINGS_DEFAULTS;
+    settings.iterations = 1;
+    settings.iterations_force = iterations_force;
+    settings.flexure = 0;
+    StrokePoints stroke = stroke_for_contour(kSquare);
+    StageProgress progress;
+    run_snake(flat_layer(60, 60), stroke, settings, progress);
+
+    // Each corner's tension (40, 40) normalised, then the check puts a
+    // midpoint into every side.
+    const double lo = 10 + 40 / std::sqrt(3200.0);
+    const double hi = 50 - 40 / std::sqrt(3200.0);
+    const double mid = (lo + hi) * 0.5;
+    expect_near(
+        points_of(stroke),
+        bezier_stroke_of(
+            {{lo, lo}, {mid, lo}, {hi, lo}, {hi, mid}, {hi, hi}, {mid, hi}, {lo, hi}, {lo, mid}}));
+    EXPECT_EQ(progress.snake_fractions(), std::vector<double>{0});
+  }
+}
+
+TEST(SnakeIterations, ChecksEveryTenthIterationAtIOverN) {
+  SnakeSettings settings = motionless();
+  settings.iterations = 25;
+  settings.auto_iterations = 0;
+  StrokePoints stroke = stroke_for_contour(kSquare);
+  StageProgress progress;
+  run_snake(flat_layer(60, 60), stroke, settings, progress);
+  EXPECT_EQ(progress.titles(), kGvfStages);
+  EXPECT_EQ(progress.snake_fractions(), (std::vector<double>{0, 0.4, 0.8}));
+}
+
+TEST(SnakeIterations, AutoIterationsStopAfterTheFirstCheckWhenNothingMoves) {
+  struct Case {
+    int line;
+    int32_t auto_iterations;
+    size_t checks;
+  };
+  const Case kCases[] = {
+      {__LINE__, 1, 1},
+      // Only the exact value 1 turns the early stop on.
+      {__LINE__, 2, 50},
+      {__LINE__, 0, 50},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.line);
+    SnakeSettings settings = motionless();
+    settings.auto_iterations = c.auto_iterations;
+    StrokePoints stroke = stroke_for_contour(kSquare);
+    StageProgress progress;
+    run_snake(flat_layer(60, 60), stroke, settings, progress);
+    EXPECT_EQ(progress.snake_fractions().size(), c.checks);
+  }
+}
+
+TEST(SnakeIterations, EndOnTheLargestIterationCount) {
+  // On a flat image the tension pulls the square together until it collapses
+  // to two points or stops early; no count arithmetic may overflow on the way.
+  for (const int32_t flags : {0, 1}) {
+    SCOPED_TRACE(flags);
+    SnakeSettings settings = SETTINGS_DEFAULTS;
+    settings.iterations = std::numeric_limits<int32_t>::max();
+    settings.auto_iterations = flags;
+    settings.iterations_force = flags;
+    StrokePoints stroke = stroke_for_contour(kSquare);
+    StageProgress progress;
+    run_snake(flat_layer(60, 60), stroke, settings, progress);
+    ASSERT_FALSE(progress.snake_fractions().empty());
+    EXPECT_LT(progress.snake_fractions().back(), 1e-6);
+    for (const ContourPoint& p : points_of(stroke)) {
+      EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y)) << p;
+    }
+  }
+}
+
+TEST(SnakeRobustness, NonFiniteSettingsKeepTheInitialOutlineAndStopAtTheFirstCheck) {
+  struct Case {
+    int line;
+    double tension, flexure, image_weight, gvf_noise;
+  };
+  const Case kCases[] = {
+      {__LINE__, kNaN, 0.7, 2.0, 0.2},
+      {__LINE__, kInf, 0.7, 2.0, 0.2},
+      {__LINE__, 1.0, -kInf, 2.0, 0.2},
+      {__LINE__, 1.0, 0.7, kNaN, 0.2},
+      {__LINE__, 1.0, 0.7, 2.0, kNaN},
+      {__LINE__, 1.0, 0.7, 2.0, kInf},
+      // Finite, but the diffusion overflows within its 40 steps.
+      {__LINE__, 1.0, 0.7, 2.0, 1e300},
+  };
+  const Points start = circle(30, 30, 20, 24);
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.line);
+    SnakeSettings settings = SETTINGS_DEFAULTS;
+    settings.tension = c.tension;
+    settings.flexure = c.flexure;
+    settings.image_weight = c.image_weight;
+    settings.gvf_noise = c.gvf_noise;
+    settings.iterations = 1000;
+    StrokePoints stroke = stroke_for_contour(start);
+    StageProgress progress;
+    run_snake(disc_layer(60, 60, 30, 30, 12), stroke, settings, progress);
+    EXPECT_EQ(points_of(stroke), points_of(stroke_for_contour(start)));
+    // A lost run is not iterated to its end.
+    EXPECT_EQ(progress.snake_fractions(), std::vector<double>{0});
+  }
+}
+
+TEST(SnakeTerms, IterationsForceFactorFallsFromTwoToOne) {
+  constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+  EXPECT_EQ(iterations_force_factor(500, 0), 2.0);
+  EXPECT_EQ(iterations_force_factor(500, 250), 998.0 / 749.0);
+  EXPECT_EQ(iterations_force_factor(500, 499), 1.0);
+  EXPECT_EQ(iterations_force_factor(kMax, kMax - 1), 1.0);
+}
+
+TEST(SnakeTerms, EdgeStopWeightDampsOnlyAboveSixTenths) {
+  EXPECT_EQ(edge_stop_weight(0.0), 1.0);
+  EXPECT_EQ(edge_stop_weight(0.6), 1.0);
+  EXPECT_EQ(edge_stop_weight(153 / 255.0), 1.0);
+  EXPECT_EQ(edge_stop_weight(154 / 255.0), 10 - (1 - 154 / 255.0) * 22.5);
+  EXPECT_NEAR(edge_stop_weight(154 / 255.0), 1.0882, 1e-4);
+  EXPECT_EQ(edge_stop_weight(1.0), 10.0);
+}
+
+TEST(SnakeTerms, EdgeStopIndexTruncatesIntoTheGrid) {
+  struct Case {
+    int line;
+    double position;
+    int32_t index;
+  };
+  const Case kCases[] = {
+      {__LINE__, 12.9, 12},
+      {__LINE__, -3.7, 0},
+      {__LINE__, -0.5, 0},
+      {__LINE__, 39.99, 39},
+      {__LINE__, 40, 39},  // the right border reads the last column
+      // Never an out-of-range conversion.
+      {__LINE__, 1e300, 39},
+      {__LINE__, -kInf, 0},
+      {__LINE__, kNaN, 0},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(edge_stop_index(c.position, 40), c.index);
+  }
+}
+
+TEST(SnakeTerms, DifferencesAreTheClosedBinomialStencils) {
+  constexpr double kStencilTolerance = 1e-9;
+  std::mt19937 random(5);
+  std::uniform_real_distribution<double> coordinate(-100, 100);
+  for (const int32_t n : {2, 3, 4, 5, 17}) {
+    Points p(static_cast<size_t>(n));
+    for (ContourPoint& point : p) point = {coordinate(random), coordinate(random)};
+    const auto at = [&](int32_t k) { return p[static_cast<size_t>(wrapped(k, n))]; };
+    for (int32_t j = 0; j < n; ++j) {
+      SCOPED_TRACE(testing::Message() << "n " << n << " j " << j);
+      const ContourPoint t = second_difference(p.data(), n, j);
+      EXPECT_NEAR(t.x, at(j - 1).x - 2 * at(j).x + at(j + 1).x, kStencilTolerance);
+      EXPECT_NEAR(t.y, at(j - 1).y - 2 * at(j).y + at(j + 1).y, kStencilTolerance);
+      const ContourPoint r = fourth_difference(p.data(), n, j);
+      EXPECT_NEAR(r.x, at(j - 2).x - 4 * at(j - 1).x + 6 * at(j).x - 4 * at(j + 1).x + at(j + 2).x,
+                  kStencilTolerance);
+      EXPECT_NEAR(r.y, at(j - 2).y - 4 * at(j - 1).y + 6 * at(j).y - 4 * at(j + 1).y + at(j + 2).y,
+                  kStencilTolerance);
+    }
+  }
+}
+
+class SnakeConvergence : public testing::TestWithParam<int32_t> {};
+
+TEST_P(SnakeConvergence, SettlesOnTheEdgeOfADarkDisc) {
+  constexpr double kCentre = 60;
+  constexpr double kRadius = 30;
+  constexpr double kMeanDistance = 2.0;
+  SnakeSettings settings = SETTINGS_DEFAULTS;
+  settings.image_force = GetParam();
+  StrokePoints stroke = stroke_for_contour(circle(kCentre, kCentre, 45, 40));
+  NoProgress progress;
+  run_snake(disc_layer(120, 120, kCentre, kCentre, kRadius), stroke, settings, progress);
+
+  const Points result = points_of(stroke);
+  ASSERT_GE(result.size(), 3 * 8u);
+  double sum = 0;
+  int anchors = 0;
+  for (size_t k = 1; k < result.size(); k += 3) {  // in-handle, anchor, out-handle
+    sum += std::abs(std::hypot(result[k].x - kCentre, result[k].y - kCentre) - kRadius);
+    ++anchors;
+  }
+  EXPECT_LT(sum / anchors, kMeanDistance) << anchors << " anchors";
+}
+
+INSTANTIATE_TEST_SUITE_P(BothImageForces, SnakeConvergence, testing::Values(0, 1),
+                         [](const testing::TestParamInfo<int32_t>& info) {
+                           return info.param ? "GradientVectorField" : "EdgeMap";
+                         });
+
+}  // namespace
