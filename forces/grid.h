@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 struct Vector2 {
   double x;
@@ -17,14 +17,36 @@ template <typename Cell>
 class Grid {
  public:
   Grid() = default;
-  Grid(int32_t width, int32_t height)
-      : width_(std::max<int32_t>(width, 0)),
-        height_(std::max<int32_t>(height, 0)),
-        cells_(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_)) {}
+  // Every cell zero.
+  Grid(int32_t width, int32_t height) : Grid(width, height, Uninitialized{}) {
+    std::fill_n(cells_.get(), size(), Cell{});
+  }
+  // Cells left undefined, for callers that overwrite every cell anyway: the
+  // pages are first touched by the real writes, not by a zero fill.
+  static Grid uninitialized(int32_t width, int32_t height) {
+    return Grid(width, height, Uninitialized{});
+  }
+
+  Grid(const Grid& other) : Grid(other.width_, other.height_, Uninitialized{}) {
+    std::copy_n(other.cells_.get(), size(), cells_.get());
+  }
+  Grid& operator=(const Grid& other) {
+    if (this != &other) *this = Grid(other);
+    return *this;
+  }
+  Grid(Grid&& other) noexcept { swap(other); }
+  Grid& operator=(Grid&& other) noexcept {
+    Grid(std::move(other)).swap(*this);
+    return *this;
+  }
+  ~Grid() = default;
 
   int32_t width() const { return width_; }
   int32_t height() const { return height_; }
-  bool empty() const { return cells_.empty(); }
+  bool empty() const { return size() == 0; }
+  std::size_t size() const {
+    return static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_);
+  }
 
   Cell& cell(int32_t x, int32_t y) { return cells_[index(x, y)]; }
   const Cell& cell(int32_t x, int32_t y) const { return cells_[index(x, y)]; }
@@ -36,13 +58,25 @@ class Grid {
   }
 
   // Column x as a contiguous run of `height` cells.
-  Cell* column(int32_t x) { return cells_.data() + index(x, 0); }
-  const Cell* column(int32_t x) const { return cells_.data() + index(x, 0); }
+  Cell* column(int32_t x) { return cells_.get() + index(x, 0); }
+  const Cell* column(int32_t x) const { return cells_.get() + index(x, 0); }
 
-  Cell* data() { return cells_.data(); }
-  const Cell* data() const { return cells_.data(); }
+  Cell* data() { return cells_.get(); }
+  const Cell* data() const { return cells_.get(); }
 
  private:
+  struct Uninitialized {};
+  Grid(int32_t width, int32_t height, Uninitialized)
+      : width_(std::max<int32_t>(width, 0)), height_(std::max<int32_t>(height, 0)) {
+    if (size() > 0) cells_.reset(new Cell[size()]);
+  }
+
+  void swap(Grid& other) noexcept {
+    std::swap(width_, other.width_);
+    std::swap(height_, other.height_);
+    std::swap(cells_, other.cells_);
+  }
+
   std::size_t index(int32_t x, int32_t y) const {
     return static_cast<std::size_t>(x) * static_cast<std::size_t>(height_) +
            static_cast<std::size_t>(y);
@@ -50,7 +84,7 @@ class Grid {
 
   int32_t width_ = 0;
   int32_t height_ = 0;
-  std::vector<Cell> cells_;
+  std::unique_ptr<Cell[]> cells_;
 };
 
 using IntGrid = Grid<uint32_t>;
