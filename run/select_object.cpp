@@ -1,5 +1,198 @@
 #include "run/select_object.h"
 
-// Placeholder until the selection run lands: the call succeeds and leaves
-// the image as it was.
-void select_object(gint32, GimpDrawable*, const SnakeSettings&) {}
+#include <cstdlib>
+#include <optional>
+
+#include "forces/host_progress.h"
+#include "forces/read_intensity.h"
+#include "plugin/i18n.h"
+#include "run/frame_contour.h"
+#include "run/stroke.h"
+#include "snake/snake.h"
+
+namespace {
+
+// Where the initial outline comes from. Only a path that the host made from
+// the selection is removed again.
+struct OutlineSource {
+  gint32 path = -1;  // -1: the frame around the drawable
+  gint32 stroke = -1;
+  bool made_from_selection = false;
+};
+
+struct Offsets {
+  gint x = 0;
+  gint y = 0;
+};
+
+// The first stroke of a path, if it has any.
+std::optional<gint32> first_stroke(gint32 path) {
+  gint count = 0;
+  gint* strokes = gimp_vectors_get_strokes(path, &count);
+  std::optional<gint32> first;
+  if (strokes != nullptr && count > 0) first = strokes[0];
+  g_free(strokes);
+  return first;
+}
+
+// The image's first path, if it has any.
+std::optional<gint32> first_path(gint32 image) {
+  gint count = 0;
+  gint* paths = gimp_image_get_vectors(image, &count);
+  std::optional<gint32> first;
+  if (paths != nullptr && count > 0) first = paths[0];
+  g_free(paths);
+  return first;
+}
+
+void call_sel2path(gint32 image, gint32 drawable) {
+  GimpParam params[3];
+  params[0].type = GIMP_PDB_INT32;
+  params[0].data.d_int32 = GIMP_RUN_NONINTERACTIVE;
+  params[1].type = GIMP_PDB_IMAGE;
+  params[1].data.d_image = image;
+  params[2].type = GIMP_PDB_DRAWABLE;
+  params[2].data.d_drawable = drawable;
+  gint count = 0;
+  GimpParam* values = gimp_run_procedure2("plug_in_sel2path", &count, 3, params);
+  gimp_destroy_params(values, count);
+}
+
+// Returns true when the host reported a successful blur.
+bool blur(gint32 image, gint32 layer, double radius) {
+  GimpParam params[6];
+  params[0].type = GIMP_PDB_INT32;
+  params[0].data.d_int32 = GIMP_RUN_NONINTERACTIVE;
+  params[1].type = GIMP_PDB_IMAGE;
+  params[1].data.d_image = image;
+  params[2].type = GIMP_PDB_DRAWABLE;
+  params[2].data.d_drawable = layer;
+  params[3].type = GIMP_PDB_FLOAT;
+  params[3].data.d_float = radius;
+  params[4].type = GIMP_PDB_INT32;
+  params[4].data.d_int32 = 1;  // horizontal
+  params[5].type = GIMP_PDB_INT32;
+  params[5].data.d_int32 = 1;  // vertical
+  gint count = 0;
+  GimpParam* values = gimp_run_procedure2("plug_in_gauss_iir", &count, 6, params);
+  const bool done = values != nullptr && count > 0 && values[0].type == GIMP_PDB_STATUS &&
+                    values[0].data.d_status == GIMP_PDB_SUCCESS;
+  gimp_destroy_params(values, count);
+  return done;
+}
+
+// The path made from the selection is the one that was not in the image
+// before: when the host made none, the image's first path is the user's own
+// and must be neither used as the selection's outline nor removed.
+std::optional<OutlineSource> outline_from_selection(gint32 image, gint32 drawable) {
+  const std::optional<gint32> before = first_path(image);
+  call_sel2path(image, drawable);
+  const std::optional<gint32> made = first_path(image);
+  if (!made || (before && *made == *before)) return std::nullopt;
+
+  const std::optional<gint32> stroke = first_stroke(*made);
+  if (!stroke) {
+    gimp_image_remove_vectors(image, *made);
+    return std::nullopt;
+  }
+  return OutlineSource{*made, *stroke, true};
+}
+
+OutlineSource outline_from_paths(gint32 image) {
+  const std::optional<gint32> path = first_path(image);
+  if (!path) return {};
+  const std::optional<gint32> stroke = first_stroke(*path);
+  if (!stroke) return {};
+  return OutlineSource{*path, *stroke, false};
+}
+
+// Paths live in image coordinates, the snake in the drawable's pixels.
+void shift(StrokePoints& stroke, double dx, double dy) {
+  for (int32_t i = 0; i + 1 < stroke.length; i += 2) {
+    stroke.coords[i] += dx;
+    stroke.coords[i + 1] += dy;
+  }
+}
+
+// The initial stroke in drawable pixels. A path's stroke is closed in place
+// first; a path made from the selection leaves the image before the snake.
+StrokePoints initial_stroke(gint32 image, const OutlineSource& source, GimpDrawable* drawable,
+                            const Offsets& offsets) {
+  if (source.path < 0) return frame_contour(drawable->width, drawable->height);
+
+  gimp_vectors_stroke_close(source.path, source.stroke);
+  gint count = 0;
+  gdouble* points = nullptr;
+  gboolean closed = FALSE;
+  gimp_vectors_stroke_get_points(source.path, source.stroke, &count, &points, &closed);
+  StrokePoints stroke;
+  stroke.length = points != nullptr ? count : 0;
+  stroke.coords.reset(points);
+  if (source.made_from_selection) gimp_image_remove_vectors(image, source.path);
+  shift(stroke, -offsets.x, -offsets.y);
+  return stroke;
+}
+
+int thread_count() {
+  gchar* value = gimp_gimprc_query("num-processors");
+  int threads = value != nullptr ? std::atoi(value) : 1;
+  g_free(value);
+  return threads < 1 ? 1 : threads;
+}
+
+void apply_result(gint32 image, const StrokePoints& stroke, const SnakeSettings& settings) {
+  const gint32 path = gimp_vectors_new(image, _("Vilo path"));
+  gimp_image_add_vectors(image, path, -1);
+  gimp_vectors_stroke_new_from_points(path, GIMP_VECTORS_STROKE_TYPE_BEZIER, stroke.length,
+                                      stroke.coords.get(), TRUE);
+  gimp_vectors_to_selection(path, GIMP_CHANNEL_OP_REPLACE, TRUE, FALSE, 0.0, 0.0);
+  if (settings.export_path == 0) gimp_image_remove_vectors(image, path);
+}
+
+}  // namespace
+
+void select_object(gint32 image, GimpDrawable* drawable, const SnakeSettings& settings) {
+  gimp_image_undo_group_start(image);
+
+  OutlineSource source;
+  if (!gimp_selection_is_empty(image)) {
+    const std::optional<OutlineSource> from_selection =
+        outline_from_selection(image, drawable->drawable_id);
+    if (!from_selection) {
+      // Nothing to start from: the user's selection stays as it was.
+      gimp_image_undo_group_end(image);
+      return;
+    }
+    source = *from_selection;
+    gimp_selection_none(image);
+  } else {
+    source = outline_from_paths(image);
+  }
+
+  Offsets offsets;
+  gimp_drawable_offsets(drawable->drawable_id, &offsets.x, &offsets.y);
+
+  const gint32 layer = gimp_layer_new_from_drawable(drawable->drawable_id, image);
+  gimp_image_add_layer(image, layer, -1);
+  GimpDrawable* working = gimp_drawable_get(layer);
+  // A failed blur leaves the copy as it was, and the run goes on with it.
+  if (flag_exactly_one(settings.gaussian_blur)) blur(image, layer, settings.blur_radius);
+
+  StrokePoints stroke = initial_stroke(image, source, drawable, offsets);
+
+  SnakeLayer snake_layer;
+  snake_layer.width = static_cast<int32_t>(working->width);
+  snake_layer.height = static_cast<int32_t>(working->height);
+  snake_layer.read_intensity = [working] { return read_intensity(working); };
+  snake_layer.threads = thread_count();
+  GimpProgress progress;
+  run_snake(snake_layer, stroke, settings, progress);
+
+  shift(stroke, offsets.x, offsets.y);
+  apply_result(image, stroke, settings);
+
+  gimp_image_remove_layer(image, layer);
+  gimp_drawable_detach(working);
+  gimp_image_undo_group_end(image);
+  g_log(nullptr, G_LOG_LEVEL_MESSAGE, "%s", _("Done."));
+}

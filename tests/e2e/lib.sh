@@ -51,3 +51,13 @@ vilo_log_has_host_errors() {
   fi
   grep -iE "$pattern" "$LOG"
 }
+
+# A scenario that says "expecting N Done messages" must see exactly N runs
+# end with the final message.
+vilo_log_has_wrong_done_count() {
+  local expected seen
+  expected=$(sed -n 's/^expecting \([0-9]*\) Done messages$/\1/p' "$LOG" | tail -n 1)
+  [ -n "$expected" ] || return 1
+  seen=$(grep -c 'Done\.$' "$LOG")
+  [ "$seen" -ne "$expected" ] && echo "expected $expected Done messages, saw $seen"
+}

@@ -138,3 +138,66 @@ std::string describe(const ImageState& s) {
   return format("%zu layers, paths [%s], selection %s (%d,%d)-(%d,%d)", s.layers.size(),
                 names.c_str(), s.selection_empty ? "empty" : "set", s.x1, s.y1, s.x2, s.y2);
 }
+
+gint32 add_path(gint32 image, const char* name, const std::vector<std::vector<double>>& strokes,
+                bool closed, int position) {
+  const gint32 path = gimp_vectors_new(image, name);
+  gimp_image_insert_vectors(image, path, 0, position);
+  for (const std::vector<double>& points : strokes) {
+    gimp_vectors_stroke_new_from_points(path, GIMP_VECTORS_STROKE_TYPE_BEZIER,
+                                        static_cast<gint>(points.size()), points.data(), closed);
+  }
+  return path;
+}
+
+std::vector<gint32> paths_of(gint32 image) {
+  gint count = 0;
+  gint* paths = gimp_image_get_vectors(image, &count);
+  std::vector<gint32> result(paths, paths + count);
+  g_free(paths);
+  return result;
+}
+
+std::vector<gint32> strokes_of(gint32 path) {
+  gint count = 0;
+  gint* strokes = gimp_vectors_get_strokes(path, &count);
+  std::vector<gint32> result(strokes, strokes + count);
+  g_free(strokes);
+  return result;
+}
+
+std::vector<double> stroke_points(gint32 path, gint32 stroke, bool* closed) {
+  gint count = 0;
+  gdouble* points = nullptr;
+  gboolean is_closed = FALSE;
+  gimp_vectors_stroke_get_points(path, stroke, &count, &points, &is_closed);
+  std::vector<double> result(points, points + count);
+  g_free(points);
+  if (closed != nullptr) *closed = is_closed;
+  return result;
+}
+
+std::vector<guchar> selection_mask(gint32 image) {
+  return read_pixels(gimp_image_get_selection(image));
+}
+
+double selection_overlap(gint32 image, const std::function<bool(double x, double y)>& inside) {
+  const int width = gimp_image_width(image);
+  const int height = gimp_image_height(image);
+  const std::vector<guchar> mask = selection_mask(image);
+  long both = 0, either = 0;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const bool selected = mask[static_cast<size_t>(y) * width + x] >= 128;
+      const bool shape = inside(x + 0.5, y + 0.5);
+      both += selected && shape;
+      either += selected || shape;
+    }
+  }
+  return either == 0 ? 1.0 : static_cast<double>(both) / static_cast<double>(either);
+}
+
+void expect_done_messages(int count) {
+  std::printf("expecting %d Done messages\n", count);
+  std::fflush(stdout);
+}

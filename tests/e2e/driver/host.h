@@ -62,3 +62,19 @@ struct ImageState {
 };
 ImageState image_state(gint32 image);
 std::string describe(const ImageState& state);
+
+// A path of Bezier strokes (control points x0, y0, x1, y1, ...) inserted at
+// `position` in the image's path list (0: first).
+gint32 add_path(gint32 image, const char* name, const std::vector<std::vector<double>>& strokes,
+                bool closed, int position);
+std::vector<gint32> paths_of(gint32 image);
+std::vector<gint32> strokes_of(gint32 path);
+std::vector<double> stroke_points(gint32 path, gint32 stroke, bool* closed = nullptr);
+
+// The selection mask of the whole image, one byte per pixel.
+std::vector<guchar> selection_mask(gint32 image);
+// Intersection over union of the selection (mask >= 128) with a shape.
+double selection_overlap(gint32 image, const std::function<bool(double x, double y)>& inside);
+
+// Tells the runner how many "Done." messages the scenario's runs must log.
+void expect_done_messages(int count);
