@@ -32,7 +32,6 @@ void fill_drawable(gint32 drawable_id, const PixelFunction& fill) {
   gimp_pixel_rgn_init(&region, drawable, 0, 0, width, height, TRUE, FALSE);
   gimp_pixel_rgn_set_rect(&region, pixels.data(), 0, 0, width, height);
   gimp_drawable_flush(drawable);
-  gimp_drawable_merge_shadow(drawable_id, FALSE);
   gimp_drawable_update(drawable_id, 0, 0, width, height);
   gimp_drawable_detach(drawable);
 }

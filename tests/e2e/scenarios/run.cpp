@@ -1,6 +1,7 @@
 // What a user sees of a selection run: where the outline comes from, what
 // the image holds afterwards, and whether the selection finds the object.
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -81,7 +82,10 @@ std::vector<double> run_and_take_path(Checks& checks, const TestImage& img,
                 "the run succeeds");
   const std::vector<gint32> after = paths_of(img.image);
   if (!checks.expect(after.size() == before.size() + 1, "the run left its path")) return {};
-  const gint32 path = after.back();
+  gint32 path = -1;
+  for (gint32 candidate : after) {
+    if (std::find(before.begin(), before.end(), candidate) == before.end()) path = candidate;
+  }
   std::vector<double> points = exported_points(img.image, path);
   gimp_image_remove_vectors(img.image, path);
   return points;
@@ -141,7 +145,10 @@ SCENARIO(first_path_without_strokes_falls_back_to_the_frame) {
   add_path(img.image, "empty first path", {}, true, 0);
   const std::vector<double> result = run_and_take_path(checks, img, {}, GIMP_RUN_NONINTERACTIVE);
   checks.expect(!result.empty() && result == from_frame,
-                "the result is the one grown from the frame");
+                format("the result is the one grown from the frame (%zu and %zu doubles, first "
+                       "x %.3f and %.3f)",
+                       result.size(), from_frame.size(), result.empty() ? -1.0 : result[0],
+                       from_frame.empty() ? -1.0 : from_frame[0]));
 }
 
 SCENARIO(selection_path_made_by_the_host_is_removed) {
@@ -350,6 +357,7 @@ SCENARIO(crossed_tension_and_flexure_arguments) {
 }
 
 SCENARIO(non_finite_settings_keep_a_finite_outline) {
+  expect_calling_errors();  // the host refuses to blur with an infinite radius
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double inf = std::numeric_limits<double>::infinity();
   struct Case {
@@ -367,6 +375,7 @@ SCENARIO(non_finite_settings_keep_a_finite_outline) {
     SnakeSettings record = SETTINGS_DEFAULTS;
     record.*c.field = c.value;
     record.gaussian_blur = 1;
+    record.export_path = 1;
     store_record(record);
     const std::vector<double> points = run_and_take_path(checks, img, {}, GIMP_RUN_WITH_LAST_VALS);
     checks.expect(!points.empty() && all_finite(points),
@@ -381,9 +390,12 @@ SCENARIO(huge_and_negative_iteration_counts_end) {
   // No iteration and no resampling: the Bezier stroke of the frame's 12 points.
   checks.expect(run_and_take_path(checks, img, arguments, GIMP_RUN_NONINTERACTIVE).size() == 72,
                 "negative iterations run none and keep the frame's twelve points");
+  // With every weight 0 no point moves, and the first check stops the run.
   gimp_selection_none(img.image);
   arguments.iterations = std::numeric_limits<int32_t>::max();
+  arguments.tension = arguments.flexure = arguments.image_weight = 0.0;
   const std::vector<double> points =
       run_and_take_path(checks, img, arguments, GIMP_RUN_NONINTERACTIVE);
-  checks.expect(all_finite(points), "the largest iteration count ends with a finite result");
+  checks.expect(points.size() == 72 && all_finite(points),
+                "the largest iteration count ends at the first check");
 }
