@@ -50,20 +50,23 @@ struct ScaleRow {
   const char* tooltip;
 };
 
-constexpr ScaleRow ITERATIONS_ROW = {0, N_("Iterations :"), 1, 1000, 1, 50, 0,
-                                     N_("Number of iterations")};
-constexpr ScaleRow GVF_ITERATIONS_ROW = {0, N_("Iterations :"), 10, 100, 5, 10, 0,
+// clang-format off
+//                                      row label                    lower upper step  page digits
+constexpr ScaleRow ITERATIONS_ROW     = {0, N_("Iterations :"),      1,    1000, 1,    50,  0,
+                                         N_("Number of iterations")};
+constexpr ScaleRow GVF_ITERATIONS_ROW = {0, N_("Iterations :"),      10,   100,  5,    10,  0,
                                          N_("Number of GVF iterations")};
-constexpr ScaleRow GVF_NOISE_ROW = {1, N_("Noise parameter :"), 0.01, 0.3, 0.01, 0.1, 2,
-                                    N_("Higher values in noisy images")};
-constexpr ScaleRow TENSION_ROW = {0, N_("Tension :"), 0.0, 2.0, 0.01, 0.1, 2,
-                                  N_("Weight of tensile force")};
-constexpr ScaleRow RIGIDITY_ROW = {1, N_("Rigidity :"), 0.0, 2.0, 0.01, 0.1, 2,
-                                   N_("Weight of flexural force")};
-constexpr ScaleRow IMAGE_WEIGHT_ROW = {2, N_("Image :"), 0.0, 3.0, 0.01, 0.1, 2,
-                                       N_("Weight of image force")};
-constexpr ScaleRow BLUR_RADIUS_ROW = {2, N_("Blur radius :"), 0.0, 20.0, 0.25, 2.0, 2,
-                                      N_("Smoothing the image")};
+constexpr ScaleRow GVF_NOISE_ROW      = {1, N_("Noise parameter :"), 0.01, 0.3,  0.01, 0.1, 2,
+                                         N_("Higher values in noisy images")};
+constexpr ScaleRow TENSION_ROW        = {0, N_("Tension :"),         0.0,  2.0,  0.01, 0.1, 2,
+                                         N_("Weight of tensile force")};
+constexpr ScaleRow RIGIDITY_ROW       = {1, N_("Rigidity :"),        0.0,  2.0,  0.01, 0.1, 2,
+                                         N_("Weight of flexural force")};
+constexpr ScaleRow IMAGE_WEIGHT_ROW   = {2, N_("Image :"),           0.0,  3.0,  0.01, 0.1, 2,
+                                         N_("Weight of image force")};
+constexpr ScaleRow BLUR_RADIUS_ROW    = {2, N_("Blur radius :"),     0.0,  20.0, 0.25, 2.0, 2,
+                                         N_("Smoothing the image")};
+// clang-format on
 
 GtkObject* make_scale_entry(GtkWidget* table, const ScaleRow& r, double value) {
   return gimp_scale_entry_new(GTK_TABLE(table), 0, r.row, _(r.label), 100, 50, value, r.lower,
@@ -121,8 +124,8 @@ int options_dialog(SnakeSettings* settings) {
       gimp_dialog_new(_("Vilo Tool"), "Vilo plugin", nullptr, static_cast<GtkDialogFlags>(0),
                       gimp_standard_help_func, "vilo-plug-in", "gtk-ok", GTK_RESPONSE_OK,
                       "gtk-cancel", GTK_RESPONSE_CANCEL, nullptr);
-  gtk_dialog_set_alternative_button_order(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL,
-                                          GTK_RESPONSE_OK, -1);
+  gtk_dialog_set_alternative_button_order(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL, GTK_RESPONSE_OK,
+                                          -1);
 
   GtkWidget* main_box = gtk_vbox_new(FALSE, 12);
   gtk_container_set_border_width(GTK_CONTAINER(main_box), 12);

@@ -55,8 +55,9 @@ SnakeSettings earlier_record() {
 
 // Calls the advanced procedure interactively while the user performs the
 // actions on its dialog; returns the status.
-int call_with_dialog(Checks& checks, const TestImage& img, const std::vector<std::string>& actions) {
-  DialogUser user = start_dialog_user(actions);
+int call_with_dialog(Checks& checks, const TestImage& img, const std::vector<std::string>& actions,
+                     const std::vector<std::string>& gtk_settings = {}) {
+  DialogUser user = start_dialog_user(actions, gtk_settings);
   const int status = call_procedure(ADVANCED, GIMP_RUN_INTERACTIVE, img.image, img.layer);
   checks.expect(finish_dialog_user(user), "the user performed every action on the dialog");
   return status;
@@ -85,18 +86,23 @@ Sensitivity entry_sensitivity(const std::string& snapshot, const char* tooltip) 
   const auto parts = lines_with(snapshot, std::string("tooltip=\"") + tooltip + "\"");
   if (parts.size() != 3) return Sensitivity::missing;
   int insensitive = 0;
-  for (const std::string& part : parts) insensitive += part.find(" insensitive") != std::string::npos;
-  return insensitive == 0 ? Sensitivity::sensitive
+  for (const std::string& part : parts)
+    insensitive += part.find(" insensitive") != std::string::npos;
+  return insensitive == 0   ? Sensitivity::sensitive
          : insensitive == 3 ? Sensitivity::insensitive
                             : Sensitivity::mixed;
 }
 
 const char* name(Sensitivity s) {
   switch (s) {
-    case Sensitivity::sensitive: return "sensitive";
-    case Sensitivity::insensitive: return "insensitive";
-    case Sensitivity::mixed: return "partly sensitive";
-    case Sensitivity::missing: return "missing";
+    case Sensitivity::sensitive:
+      return "sensitive";
+    case Sensitivity::insensitive:
+      return "insensitive";
+    case Sensitivity::mixed:
+      return "partly sensitive";
+    case Sensitivity::missing:
+      return "missing";
   }
   return "?";
 }
@@ -114,8 +120,9 @@ bool toggle_active(const std::string& snapshot, const char* label) {
 }
 
 void expect_toggle(Checks& checks, int snapshot, const char* label, bool active) {
-  checks.expect(toggle_active(dialog_snapshot(snapshot), label) == active,
-                format("snapshot %d: \"%s\" is %s", snapshot, label, active ? "active" : "inactive"));
+  checks.expect(
+      toggle_active(dialog_snapshot(snapshot), label) == active,
+      format("snapshot %d: \"%s\" is %s", snapshot, label, active ? "active" : "inactive"));
 }
 
 // The text a spin button shows, from its snapshot line.
@@ -134,6 +141,12 @@ std::string spin_text(const std::string& snapshot, const char* tooltip) {
 unsigned long handler_id(const std::string& line, const std::string& handler) {
   const size_t at = line.find(" " + handler + "=", line.find(" #"));
   return at == std::string::npos ? 0 : std::stoul(line.substr(at + handler.size() + 2));
+}
+
+// The x of a widget's left edge in the dialog, -1 when the line has none.
+int left_edge(const std::string& line) {
+  const size_t at = line.find(" @");
+  return at == std::string::npos ? -1 : std::stoi(line.substr(at + 2));
 }
 
 std::string only_line(const std::string& snapshot, const std::string& marker) {
@@ -229,7 +242,8 @@ SCENARIO(dialog_shows_every_option_and_ok_stores_the_defaults) {
   const std::string snapshot = dialog_snapshot(1);
   const std::string layout = without_geometry(snapshot);
   // The raw string starts on a line of its own.
-  if (!checks.expect(layout == DEFAULT_LAYOUT + 1, "the dialog's widgets are laid out as designed")) {
+  if (!checks.expect(layout == DEFAULT_LAYOUT + 1,
+                     "the dialog's widgets are laid out as designed")) {
     std::printf("--- the dialog showed:\n%s---\n", layout.c_str());
   }
 
@@ -258,7 +272,8 @@ SCENARIO(dialog_ok_without_changes_stores_the_loaded_record_byte_for_byte) {
   const TestImage img = small_image();
   const SnakeSettings record = earlier_record();
   store_record(record);
-  checks.expect(call_with_dialog(checks, img, {"probe", "key:Return"}) == SUCCESS, "OK gives success");
+  checks.expect(call_with_dialog(checks, img, {"probe", "key:Return"}) == SUCCESS,
+                "OK gives success");
   expect_stored(checks, record, "after OK without changes");
 
   // The dialog opened on the stored values: edge map, blur on.
@@ -275,9 +290,13 @@ SCENARIO(dialog_ok_without_changes_stores_the_loaded_record_byte_for_byte) {
   const struct {
     const char* tooltip;
     const char* text;
-  } shown[] = {{"Number of iterations", "7"}, {GVF_ITERATIONS, "15"},  {GVF_NOISE, "0.15"},
-               {"Weight of tensile force", "1.75"}, {"Weight of flexural force", "0.25"},
-               {"Weight of image force", "2.50"},  {BLUR_RADIUS, "2.25"}};
+  } shown[] = {{"Number of iterations", "7"},
+               {GVF_ITERATIONS, "15"},
+               {GVF_NOISE, "0.15"},
+               {"Weight of tensile force", "1.75"},
+               {"Weight of flexural force", "0.25"},
+               {"Weight of image force", "2.50"},
+               {BLUR_RADIUS, "2.25"}};
   for (const auto& entry : shown) {
     const std::string text = spin_text(snapshot, entry.tooltip);
     checks.expect(text == entry.text,
@@ -323,14 +342,15 @@ SCENARIO(dialog_closed_by_the_window_manager_is_a_cancel) {
 SCENARIO(dialog_gaussian_blur_switches_the_radius_entry) {
   const TestImage img = small_image();
   store_record(SETTINGS_DEFAULTS);  // blur off
-  int status = call_with_dialog(checks, img,
-                                {"probe", "key:alt+g", "probe", "key:alt+g", "probe", "key:alt+g",
-                                 "probe", "key:Return"});
+  int status = call_with_dialog(
+      checks, img,
+      {"probe", "key:alt+g", "probe", "key:alt+g", "probe", "key:alt+g", "probe", "key:Return"});
   checks.expect(status == SUCCESS, "OK gives success");
   for (int snapshot = 1; snapshot <= 4; ++snapshot) {
     const bool on = snapshot % 2 == 0;
     expect_toggle(checks, snapshot, "_Gaussian blur", on);
-    expect_entry(checks, snapshot, BLUR_RADIUS, on ? Sensitivity::sensitive : Sensitivity::insensitive);
+    expect_entry(checks, snapshot, BLUR_RADIUS,
+                 on ? Sensitivity::sensitive : Sensitivity::insensitive);
     checks.expect(spin_text(dialog_snapshot(snapshot), BLUR_RADIUS) == "5.00",
                   format("snapshot %d: the radius keeps its value", snapshot));
   }
@@ -350,9 +370,9 @@ SCENARIO(dialog_image_force_radio_switches_the_gvf_entries) {
   const TestImage img = small_image();
   store_record(SETTINGS_DEFAULTS);  // gradient vector field
   // Snapshot 3 is the one the click takes before clicking.
-  int status = call_with_dialog(checks, img,
-                                {"probe", "key:alt+d", "probe", GVF_RADIO, "probe", "key:alt+d",
-                                 "probe", "key:Return"});
+  int status = call_with_dialog(
+      checks, img,
+      {"probe", "key:alt+d", "probe", GVF_RADIO, "probe", "key:alt+d", "probe", "key:Return"});
   checks.expect(status == SUCCESS, "OK gives success");
   const struct {
     int snapshot;
@@ -388,9 +408,9 @@ SCENARIO(dialog_entries_keep_typed_values_within_their_ranges) {
         std::string("type:") + text, "key:Tab"};
   };
   std::vector<std::string> actions;
-  for (const auto& typed : {type_into("Number of iterations", "5000"), type_into(GVF_NOISE, "0.5"),
-                            type_into("Weight of image force", "9"),
-                            type_into("Weight of tensile force", "-1")}) {
+  for (const auto& typed :
+       {type_into("Number of iterations", "5000"), type_into(GVF_NOISE, "0.5"),
+        type_into("Weight of image force", "9"), type_into("Weight of tensile force", "-1")}) {
     actions.insert(actions.end(), typed.begin(), typed.end());
   }
   actions.push_back(OK_BUTTON);
@@ -401,4 +421,22 @@ SCENARIO(dialog_entries_keep_typed_values_within_their_ranges) {
   expected.image_weight = 3.0;
   expected.tension = 0.0;
   expect_stored(checks, expected, "after typing values beyond the ranges");
+}
+
+// A desktop that asks for the alternative button order gets Cancel left of
+// OK; by default OK comes first, Cancel at the far right.
+SCENARIO(dialog_follows_the_desktop_alternative_button_order) {
+  const TestImage img = small_image();
+  for (const bool alternative : {false, true}) {
+    const std::vector<std::string> settings = {std::string("gtk-alternative-button-order=") +
+                                               (alternative ? "1" : "0")};
+    checks.expect(call_with_dialog(checks, img, {"probe", "key:Escape"}, settings) == CANCEL,
+                  "Escape gives cancel");
+    const std::string snapshot = dialog_snapshot(1);
+    const int ok = left_edge(only_line(snapshot, "label=\"gtk-ok\""));
+    const int cancel = left_edge(only_line(snapshot, "label=\"gtk-cancel\""));
+    checks.expect(ok >= 0 && cancel >= 0 && (alternative ? cancel < ok : ok < cancel),
+                  format("%s order: OK at x %d, Cancel at x %d",
+                         alternative ? "alternative" : "default", ok, cancel));
+  }
 }

@@ -10,12 +10,12 @@
 
 #include <gdk/gdkkeysyms.h>
 #include <gtk/gtk.h>
-
 #include <libgimp/gimp.h>
 #include <libgimp/gimpui.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -56,7 +56,8 @@ std::string describe_adjustment(GtkAdjustment* a) {
 // plug-in's private ones).
 std::string describe_handlers(gpointer instance, const char* signal) {
   const guint signal_id = g_signal_lookup(signal, G_OBJECT_TYPE(instance));
-  const auto unblocked = static_cast<GSignalMatchType>(G_SIGNAL_MATCH_ID | G_SIGNAL_MATCH_UNBLOCKED);
+  const auto unblocked =
+      static_cast<GSignalMatchType>(G_SIGNAL_MATCH_ID | G_SIGNAL_MATCH_UNBLOCKED);
   std::vector<gulong> ids;
   while (const gulong id =
              g_signal_handler_find(instance, unblocked, signal_id, 0, nullptr, nullptr, nullptr)) {
@@ -130,10 +131,8 @@ std::string describe(GtkWidget* widget) {
     guint rows, columns;
     g_object_get(widget, "n-rows", &rows, "n-columns", &columns, nullptr);
     out += " size=" + std::to_string(rows) + "x" + std::to_string(columns) +
-           " col-spacing=" +
-           std::to_string(gtk_table_get_default_col_spacing(GTK_TABLE(widget))) +
-           " row-spacing=" +
-           std::to_string(gtk_table_get_default_row_spacing(GTK_TABLE(widget))) +
+           " col-spacing=" + std::to_string(gtk_table_get_default_col_spacing(GTK_TABLE(widget))) +
+           " row-spacing=" + std::to_string(gtk_table_get_default_row_spacing(GTK_TABLE(widget))) +
            (gtk_table_get_homogeneous(GTK_TABLE(widget)) ? " homogeneous" : "");
   }
   if (GTK_IS_BOX(widget) && !GTK_IS_BUTTON_BOX(widget)) {
@@ -181,8 +180,8 @@ std::string describe(GtkWidget* widget) {
   }
   if (GTK_IS_TOGGLE_BUTTON(widget)) out += describe_handlers(widget, "toggled");
   if (GTK_IS_SPIN_BUTTON(widget)) {
-    out += describe_handlers(gtk_spin_button_get_adjustment(GTK_SPIN_BUTTON(widget)),
-                             "value_changed");
+    out +=
+        describe_handlers(gtk_spin_button_get_adjustment(GTK_SPIN_BUTTON(widget)), "value_changed");
   }
   return out;
 }
@@ -207,7 +206,8 @@ void write_snapshot() {
   const char* dir = g_getenv("VILO_PROBE_DIR");
   if (!dir) return;
   ++snapshot_count;
-  const std::string path = std::string(dir) + "/snapshot-" + std::to_string(snapshot_count) + ".txt";
+  const std::string path =
+      std::string(dir) + "/snapshot-" + std::to_string(snapshot_count) + ".txt";
   const std::string partial = path + ".partial";
   // Draw what is pending first, so a screenshot taken once the snapshot
   // exists shows the same state.
@@ -230,8 +230,32 @@ gint snoop(GtkWidget*, GdkEventKey* event, gpointer) {
   return TRUE;
 }
 
+// Boolean toolkit settings a scenario asks for, one "name=0|1" a line in
+// $VILO_PROBE_DIR/gtk-settings, as a user's desktop would set them. Set by
+// the application's hand, they win over any rc file read later.
+void apply_requested_settings() {
+  const char* dir = g_getenv("VILO_PROBE_DIR");
+  if (!dir) return;
+  gchar* text = nullptr;
+  if (!g_file_get_contents((std::string(dir) + "/gtk-settings").c_str(), &text, nullptr, nullptr)) {
+    return;
+  }
+  gchar** lines = g_strsplit(text, "\n", -1);
+  for (gchar** line = lines; *line; ++line) {
+    gchar** pair = g_strsplit(*line, "=", 2);
+    if (pair[0] && pair[1]) {
+      g_object_set(gtk_settings_get_default(), pair[0], static_cast<gboolean>(atoi(pair[1])),
+                   nullptr);
+    }
+    g_strfreev(pair);
+  }
+  g_strfreev(lines);
+  g_free(text);
+}
+
 }  // namespace
 
 extern "C" G_MODULE_EXPORT void gtk_module_init(gint*, gchar***) {
+  apply_requested_settings();
   gtk_key_snooper_install(snoop, nullptr);
 }

@@ -15,7 +15,8 @@ std::string probe_dir() {
 
 }  // namespace
 
-DialogUser start_dialog_user(const std::vector<std::string>& actions) {
+DialogUser start_dialog_user(const std::vector<std::string>& actions,
+                             const std::vector<std::string>& gtk_settings) {
   DialogUser user;
   const char* script = g_getenv("VILO_ANSWER_DIALOG");
   if (script == nullptr || probe_dir().empty()) {
@@ -25,6 +26,12 @@ DialogUser start_dialog_user(const std::vector<std::string>& actions) {
   // Snapshots are numbered per plug-in process, that is per dialog.
   for (int n = 1;; ++n) {
     if (std::remove((probe_dir() + "/snapshot-" + std::to_string(n) + ".txt").c_str()) != 0) break;
+  }
+  const std::string settings_path = probe_dir() + "/gtk-settings";
+  std::remove(settings_path.c_str());
+  if (!gtk_settings.empty()) {
+    std::ofstream settings(settings_path);
+    for (const std::string& setting : gtk_settings) settings << setting << "\n";
   }
   std::vector<gchar*> argv = {const_cast<gchar*>(script)};
   for (const std::string& action : actions) argv.push_back(const_cast<gchar*>(action.c_str()));

@@ -16,7 +16,10 @@ struct DialogUser {
   bool started = false;
 };
 
-DialogUser start_dialog_user(const std::vector<std::string>& actions);
+// `gtk_settings` are boolean toolkit settings ("gtk-alternative-button-order=1")
+// that the dialog's process applies as it starts, as a desktop would.
+DialogUser start_dialog_user(const std::vector<std::string>& actions,
+                             const std::vector<std::string>& gtk_settings = {});
 // True when the user performed every action.
 bool finish_dialog_user(DialogUser& user);
 
