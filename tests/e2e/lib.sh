@@ -61,3 +61,18 @@ vilo_log_has_wrong_done_count() {
   seen=$(grep -c 'Done\.$' "$LOG")
   [ "$seen" -ne "$expected" ] && echo "expected $expected Done messages, saw $seen"
 }
+
+# Starts a private X server on a free display (Xvfb picks it and reports it
+# through -displayfd once it accepts clients) and points DISPLAY at it.
+# Sets X_SERVER_PID; the caller stops it.
+vilo_start_x_server() {
+  local ready number
+  ready=$(mktemp -u "${TMPDIR:-/tmp}/vilo-x.XXXXXX")
+  mkfifo "$ready"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$ready" >/dev/null 2>&1 &
+  X_SERVER_PID=$!
+  read -r -t 30 number <"$ready"
+  rm -f "$ready"
+  [ -n "$number" ] || { echo "Xvfb did not start"; return 1; }
+  export DISPLAY=:$number
+}
