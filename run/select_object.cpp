@@ -25,24 +25,25 @@ struct Offsets {
   gint y = 0;
 };
 
-// The first stroke of a path, if it has any.
-std::optional<gint32> first_stroke(gint32 path) {
-  gint count = 0;
-  gint* strokes = gimp_vectors_get_strokes(path, &count);
+// The first of the ids in a list that the host handed out; the list is
+// released here.
+std::optional<gint32> first_of(gint* ids, gint count) {
   std::optional<gint32> first;
-  if (strokes != nullptr && count > 0) first = strokes[0];
-  g_free(strokes);
+  if (ids != nullptr && count > 0) first = ids[0];
+  g_free(ids);
   return first;
 }
 
-// The image's first path, if it has any.
+std::optional<gint32> first_stroke(gint32 path) {
+  gint count = 0;
+  gint* strokes = gimp_vectors_get_strokes(path, &count);
+  return first_of(strokes, count);
+}
+
 std::optional<gint32> first_path(gint32 image) {
   gint count = 0;
   gint* paths = gimp_image_get_vectors(image, &count);
-  std::optional<gint32> first;
-  if (paths != nullptr && count > 0) first = paths[0];
-  g_free(paths);
-  return first;
+  return first_of(paths, count);
 }
 
 void call_sel2path(gint32 image, gint32 drawable) {

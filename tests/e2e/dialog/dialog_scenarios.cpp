@@ -63,13 +63,6 @@ int call_with_dialog(Checks& checks, const TestImage& img, const std::vector<std
   return status;
 }
 
-void expect_stored(Checks& checks, const SnakeSettings& expected, const std::string& when) {
-  const auto stored = stored_record();
-  if (!checks.expect(stored.has_value(), "a record is stored " + when)) return;
-  checks.expect(*stored == record_bytes(expected),
-                "the stored record equals the expected one byte for byte " + when);
-}
-
 std::vector<std::string> lines_with(const std::string& snapshot, const std::string& marker) {
   std::vector<std::string> found;
   std::istringstream lines(snapshot);

@@ -106,6 +106,18 @@ std::vector<uint8_t> record_bytes(const SnakeSettings& settings) {
   return bytes;
 }
 
+void expect_stored(Checks& checks, const SnakeSettings& expected, const std::string& when) {
+  const auto stored = stored_record();
+  if (!checks.expect(stored.has_value(), "a record is stored " + when)) return;
+  checks.expect(*stored == record_bytes(expected),
+                format("the stored record (%zu bytes) equals the expected one byte for byte %s",
+                       stored->size(), when.c_str()));
+}
+
+void expect_nothing_stored(Checks& checks, const std::string& when) {
+  checks.expect(!stored_record().has_value(), "nothing stored " + when);
+}
+
 bool ImageState::operator==(const ImageState& o) const {
   return layers == o.layers && path_names == o.path_names &&
          selection_empty == o.selection_empty && x1 == o.x1 && y1 == o.y1 && x2 == o.x2 &&

@@ -53,6 +53,11 @@ std::optional<std::vector<uint8_t>> stored_record();
 void store_record(const SnakeSettings& settings);
 std::vector<uint8_t> record_bytes(const SnakeSettings& settings);
 
+struct Checks;
+// The stored record is exactly `expected`, all 80 bytes of it.
+void expect_stored(Checks& checks, const SnakeSettings& expected, const std::string& when);
+void expect_nothing_stored(Checks& checks, const std::string& when);
+
 struct ImageState {
   std::vector<gint32> layers;
   std::vector<std::string> path_names;

@@ -38,18 +38,6 @@ SnakeSettings unusual_record() {
   return s;
 }
 
-void expect_nothing_stored(Checks& checks, const char* when) {
-  checks.expect(!stored_record().has_value(), format("nothing stored %s", when));
-}
-
-void expect_stored(Checks& checks, const SnakeSettings& expected, const char* when) {
-  const auto stored = stored_record();
-  if (!checks.expect(stored.has_value(), format("a record is stored %s", when))) return;
-  checks.expect(stored->size() == 80, format("the stored record is %zu bytes", stored->size()));
-  checks.expect(*stored == record_bytes(expected),
-                format("the stored record equals the expected one byte for byte %s", when));
-}
-
 }  // namespace
 
 SCENARIO(registration) {
