@@ -34,11 +34,14 @@ vilo_install_plugin() {
 }
 
 # Runs Script-Fu batch commands in a headless GIMP; output goes to $LOG.
+# GIMP_PROGRAM=gimp-2.10 runs GIMP with its interface instead (on $DISPLAY),
+# the only kind that passes a plug-in's progress on.
 vilo_gimp_batch() {
   local args=()
   for command in "$@"; do args+=(-b "$command"); done
-  timeout "$GIMP_TIMEOUT" gimp-console-2.10 -i -d -f "${args[@]}" -b '(gimp-quit 0)' \
-    >"$LOG" 2>&1
+  if [ "${GIMP_PROGRAM:-gimp-console-2.10}" = gimp-console-2.10 ]; then args=(-i "${args[@]}"); fi
+  timeout "$GIMP_TIMEOUT" "${GIMP_PROGRAM:-gimp-console-2.10}" -d -f -s "${args[@]}" \
+    -b '(gimp-quit 0)' >"$LOG" 2>&1
 }
 
 # GIMP reports a plug-in's failures only on its own output. A scenario that

@@ -8,6 +8,13 @@ vilo=$1 driver=$2 template=$3 scenario=$4
 
 vilo_use_profile_copy "$template"
 trap 'rm -rf "$SCRATCH"' EXIT
+case $scenario in
+  progress_*)
+    vilo_start_x_server || exit 1
+    trap 'kill "$X_SERVER_PID" 2>/dev/null; rm -rf "$SCRATCH"' EXIT
+    export GIMP_PROGRAM=gimp-2.10
+    ;;
+esac
 vilo_install_plugin "$vilo"
 vilo_install_plugin "$driver"
 LOG=$SCRATCH/gimp.log
