@@ -30,18 +30,17 @@ constexpr int32_t BAND_ROWS = 256;
 
 // What a cell keeps of itself, 1 - B (in both lanes), and what it is given,
 // C = B * G: fixed for the whole call, so made once per column and sweep.
-struct Coefficients {
-  Vector2 keep;
-  Vector2 add;
-};
-
-Coefficients coefficients(Vector2 g) {
+Vector2 kept_part(Vector2 g) {
   const double b = g.x * g.x + g.y * g.y;
-  return {{1 - b, 1 - b}, {b * g.x, b * g.y}};
+  return {1 - b, 1 - b};
+}
+Vector2 given_part(Vector2 g) {
+  const double b = g.x * g.x + g.y * g.y;
+  return {b * g.x, b * g.y};
 }
 
-Vector2 diffused(Vector2 u, Vector2 l, const Coefficients& k, double mu4) {
-  return {(k.keep.x * u.x + mu4 * l.x) + k.add.x, (k.keep.y * u.y + mu4 * l.y) + k.add.y};
+Vector2 diffused(Vector2 u, Vector2 l, Vector2 keep, Vector2 add, double mu4) {
+  return {(keep.x * u.x + mu4 * l.x) + add.x, (keep.y * u.y + mu4 * l.y) + add.y};
 }
 
 // 0.25 * (2 * a + b + c) - centre: a border cell with its mirrored neighbour a.
@@ -54,38 +53,57 @@ Vector2 corner(Vector2 across, Vector2 along, Vector2 centre) {
   return {0.5 * (across.x + along.x) - centre.x, 0.5 * (across.y + along.y) - centre.y};
 }
 
+// The inner rows of a column, double by double: x and y components go
+// through the same expressions, so the loop runs over both alike, a row being
+// two doubles (up and down are 2 away). Edge columns have their mirrored
+// inner neighbour in `left`.
+template <bool Edge>
+inline void inner_rows(const double* __restrict left, const double* __restrict mid,
+                       const double* __restrict right, const double* __restrict keep,
+                       const double* __restrict add, double* __restrict out, int32_t from,
+                       int32_t to, double mu4) {
+  for (int32_t i = 2 * from; i < 2 * to; ++i) {
+    const double l = Edge ? 0.25 * (2 * left[i] + mid[i - 2] + mid[i + 2]) - mid[i]
+                          : 0.25 * (left[i] + right[i] + mid[i - 2] + mid[i + 2]) - mid[i];
+    out[i] = (keep[i] * mid[i] + mu4 * l) + add[i];
+  }
+}
+
+const double* doubles(const Vector2* v) { return reinterpret_cast<const double*>(v); }
+
 // One step for rows [lo, hi) of one column. Pointers address row lo; the
 // step before must hold rows lo - 1 and hi too unless they are off the grid.
-// `edge` columns have left == right, the mirrored inner column.
+// `edge` columns have left == right, the mirrored inner column. Built for
+// wider vector units too where the processor has them; the operations and
+// their order are the same in every build, so are the bits.
+#if defined(__GNUC__) && defined(__x86_64__) && !defined(__AVX2__) && !defined(__clang__)
+__attribute__((target_clones("avx2", "default")))
+#endif
 void step_column(const Vector2* left, const Vector2* mid, const Vector2* right,
-                 const Coefficients* gradient, Vector2* out, int32_t lo, int32_t hi, int32_t height,
-                 bool edge, double mu4) {
+                 const Vector2* keep, const Vector2* add, Vector2* out, int32_t lo, int32_t hi,
+                 int32_t height, bool edge, double mu4) {
   const int32_t count = hi - lo;
   const int32_t last = hi == height ? count - 1 : count;
   int32_t i = 0;
   if (lo == 0) {
     const Vector2 l = edge ? corner(left[0], mid[1], mid[0])
                            : mirrored(mid[1], left[0], right[0], mid[0]);
-    out[0] = diffused(mid[0], l, gradient[0], mu4);
+    out[0] = diffused(mid[0], l, keep[0], add[0], mu4);
     i = 1;
   }
+  double* flat_out = reinterpret_cast<double*>(out);
   if (edge) {
-    for (; i < last; ++i) {
-      const Vector2 l = mirrored(left[i], mid[i - 1], mid[i + 1], mid[i]);
-      out[i] = diffused(mid[i], l, gradient[i], mu4);
-    }
+    inner_rows<true>(doubles(left), doubles(mid), doubles(right), doubles(keep), doubles(add),
+                     flat_out, i, last, mu4);
   } else {
-    for (; i < last; ++i) {
-      const Vector2 a = left[i], b = right[i], c = mid[i - 1], d = mid[i + 1], e = mid[i];
-      const Vector2 l = {0.25 * (a.x + b.x + c.x + d.x) - e.x, 0.25 * (a.y + b.y + c.y + d.y) - e.y};
-      out[i] = diffused(e, l, gradient[i], mu4);
-    }
+    inner_rows<false>(doubles(left), doubles(mid), doubles(right), doubles(keep), doubles(add),
+                      flat_out, i, last, mu4);
   }
   if (hi == height) {
     i = count - 1;
     const Vector2 l = edge ? corner(left[i], mid[i - 1], mid[i])
                            : mirrored(mid[i - 1], left[i], right[i], mid[i]);
-    out[i] = diffused(mid[i], l, gradient[i], mu4);
+    out[i] = diffused(mid[i], l, keep[i], add[i], mu4);
   }
 }
 
@@ -154,7 +172,7 @@ class Diffusion {
     for (int t = 0; t < threads_; ++t) {
       rings_.emplace_back(new Vector2[static_cast<std::size_t>(3 * max_steps) * segment_]);
       coefficient_rings_.emplace_back(
-          new Coefficients[static_cast<std::size_t>(max_steps + 1) * segment_]);
+          new Vector2[static_cast<std::size_t>(2 * (max_steps + 1)) * segment_]);
     }
     carry_slots_ = count > 1 ? threads_ + 1 : 0;
     carry_size_ = static_cast<std::size_t>(max_steps) * static_cast<std::size_t>(width + max_steps) * 2;
@@ -219,25 +237,41 @@ class Diffusion {
     };
     // The coefficients of column c for every row a step of this sweep makes
     // there, index 0 being row lo(steps); the gradient is still intact.
-    Coefficients* kept = coefficient_rings_[t].get();
+    // A slot holds the kept parts, then the given parts.
+    Vector2* parts = coefficient_rings_[t].get();
     const int32_t rows_from = lo(steps);
-    auto coefficient_slot = [&](int32_t c) {
-      return kept + static_cast<std::size_t>(c % (steps + 1)) * segment_;
+    auto keep_slot = [&](int32_t c) {
+      return parts + static_cast<std::size_t>(2 * (c % (steps + 1))) * segment_;
     };
 
-    const int32_t total = width_ + steps;  // step t loads column t, then ...
+    // Step 0 is read where it lies when nothing overwrites it too early: the
+    // rows this band reads there lie at least 2 above what band b - 1
+    // writes, and band b + 1 writes them only once this band is past them.
+    const bool direct = steps >= 2 || sweep.source != sweep.target;
+    auto before = [&](int32_t j, int32_t c, int32_t row) -> const Vector2* {
+      if (j == 0 && direct) return sweep.source->column(c) + row;
+      return slot(j, c) + index(j, row);
+    };
+
+    const int32_t total = width_ + steps;  // step t takes column t, then ...
     for (int32_t step = 0; step < total; ++step) {
       if (!first) {
         const int32_t wanted = step + 1;
         while (done_[b - 1].load(std::memory_order_acquire) < wanted) std::this_thread::yield();
       }
       if (step < width_) {
-        const Vector2* from = sweep.source->column(step);
-        std::copy(from + lo(0), from + hi(0), slot(0, step) + index(0, lo(0)));
-        exchange(0, step);
+        if (!direct) {
+          const Vector2* from = sweep.source->column(step);
+          std::copy(from + lo(0), from + hi(0), slot(0, step) + index(0, lo(0)));
+          exchange(0, step);
+        }
         const Vector2* g = sweep.gradient->column(step);
-        Coefficients* k = coefficient_slot(step);
-        for (int32_t r = rows_from, end = hi(1); r < end; ++r) k[r - rows_from] = coefficients(g[r]);
+        Vector2* keep = keep_slot(step);
+        Vector2* add = keep + segment_;
+        for (int32_t r = rows_from, end = hi(1); r < end; ++r) {
+          keep[r - rows_from] = kept_part(g[r]);
+          add[r - rows_from] = given_part(g[r]);
+        }
       }
       // ... makes step j of column step - j.
       for (int32_t j = 1; j <= steps; ++j) {
@@ -248,10 +282,9 @@ class Diffusion {
         const int32_t cl = c == 0 ? 1 : c - 1;
         const int32_t cr = c == width_ - 1 ? width_ - 2 : c + 1;
         const int32_t from = lo(j), to = hi(j);
-        const std::size_t at = index(j - 1, from);
         Vector2* out = j == steps ? sweep.target->column(c) + from : slot(j, c) + index(j, from);
-        step_column(slot(j - 1, cl) + at, slot(j - 1, c) + at, slot(j - 1, cr) + at,
-                    coefficient_slot(c) + (from - rows_from), out, from, to, height_, edge, mu4_);
+        step_column(before(j - 1, cl, from), before(j - 1, c, from), before(j - 1, cr, from),
+                    keep_slot(c) + (from - rows_from), keep_slot(c) + segment_ + (from - rows_from), out, from, to, height_, edge, mu4_);
         if (j < steps) exchange(j, c);
       }
       done_[b].store(step + 1, std::memory_order_release);
@@ -268,7 +301,7 @@ class Diffusion {
   std::vector<Band> bands_;
   std::size_t segment_ = 0;
   std::vector<std::unique_ptr<Vector2[]>> rings_;
-  std::vector<std::unique_ptr<Coefficients[]>> coefficient_rings_;
+  std::vector<std::unique_ptr<Vector2[]>> coefficient_rings_;
   std::size_t carry_slots_ = 0;
   std::size_t carry_size_ = 0;
   std::unique_ptr<Vector2[]> carry_;
