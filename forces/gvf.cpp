@@ -169,10 +169,13 @@ class Diffusion {
     }
     threads_ = std::min(threads, count);
     segment_ = static_cast<std::size_t>(tallest + max_steps + 2);
+    // A column's coefficients serve steps 1 to max_steps; a power of two
+    // of slots spares a division per use.
+    while (coefficient_slots_ < max_steps + 1) coefficient_slots_ *= 2;
     for (int t = 0; t < threads_; ++t) {
       rings_.emplace_back(new Vector2[static_cast<std::size_t>(3 * max_steps) * segment_]);
       coefficient_rings_.emplace_back(
-          new Vector2[static_cast<std::size_t>(2 * (max_steps + 1)) * segment_]);
+          new Vector2[static_cast<std::size_t>(2 * coefficient_slots_) * segment_]);
     }
     carry_slots_ = count > 1 ? threads_ + 1 : 0;
     carry_size_ = static_cast<std::size_t>(max_steps) * static_cast<std::size_t>(width + max_steps) * 2;
@@ -214,23 +217,25 @@ class Diffusion {
     auto slot = [&](int32_t j, int32_t c) {
       return ring + static_cast<std::size_t>(3 * j + c % 3) * segment_;
     };
-    auto carry = [&](std::size_t of_band, int32_t j, int32_t c) {
-      // Laid out by step, c + j, so that one step's entries are adjacent.
-      return carry_.get() + (of_band % carry_slots_) * carry_size_ +
-             (static_cast<std::size_t>(c + j) * max_steps_ + j) * 2;
+    // Carries are laid out by step, c + j, so that one step's entries are
+    // adjacent.
+    Vector2* carry_in = first ? nullptr : carry_.get() + ((b - 1) % carry_slots_) * carry_size_;
+    Vector2* carry_out = last ? nullptr : carry_.get() + (b % carry_slots_) * carry_size_;
+    auto carry = [&](Vector2* of_band, int32_t j, int32_t c) {
+      return of_band + (static_cast<std::size_t>(c + j) * max_steps_ + j) * 2;
     };
     // Step j of column c is in its slot: take the two rows above from band
     // b - 1 and hand the last two on to band b + 1.
     auto exchange = [&](int32_t j, int32_t c) {
       Vector2* s = slot(j, c);
       if (!first) {
-        const Vector2* in = carry(b - 1, j, c);
+        const Vector2* in = carry(carry_in, j, c);
         s[0] = in[0];
         s[1] = in[1];
       }
       if (!last) {
         const Vector2* from = s + index(j, band.bottom - j - 2);
-        Vector2* out = carry(b, j, c);
+        Vector2* out = carry(carry_out, j, c);
         out[0] = from[0];
         out[1] = from[1];
       }
@@ -241,7 +246,7 @@ class Diffusion {
     Vector2* parts = coefficient_rings_[t].get();
     const int32_t rows_from = lo(steps);
     auto keep_slot = [&](int32_t c) {
-      return parts + static_cast<std::size_t>(2 * (c % (steps + 1))) * segment_;
+      return parts + static_cast<std::size_t>(2 * (c & (coefficient_slots_ - 1))) * segment_;
     };
 
     // Step 0 is read where it lies when nothing overwrites it too early: the
@@ -283,8 +288,9 @@ class Diffusion {
         const int32_t cr = c == width_ - 1 ? width_ - 2 : c + 1;
         const int32_t from = lo(j), to = hi(j);
         Vector2* out = j == steps ? sweep.target->column(c) + from : slot(j, c) + index(j, from);
+        const Vector2* keep = keep_slot(c) + (from - rows_from);
         step_column(before(j - 1, cl, from), before(j - 1, c, from), before(j - 1, cr, from),
-                    keep_slot(c) + (from - rows_from), keep_slot(c) + segment_ + (from - rows_from), out, from, to, height_, edge, mu4_);
+                    keep, keep + segment_, out, from, to, height_, edge, mu4_);
         if (j < steps) exchange(j, c);
       }
       done_[b].store(step + 1, std::memory_order_release);
@@ -302,6 +308,7 @@ class Diffusion {
   std::size_t segment_ = 0;
   std::vector<std::unique_ptr<Vector2[]>> rings_;
   std::vector<std::unique_ptr<Vector2[]>> coefficient_rings_;
+  int32_t coefficient_slots_ = 1;
   std::size_t carry_slots_ = 0;
   std::size_t carry_size_ = 0;
   std::unique_ptr<Vector2[]> carry_;
