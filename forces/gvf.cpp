@@ -10,14 +10,16 @@
 
 // Each diffusion step needs all of the previous step's field, so the plain
 // way is a pass over the whole grid per step, bound by memory traffic. Here
-// the grid is cut into bands of rows, and each band runs several steps in
-// one sweep across the columns: step j of column c is made as soon as step
-// j - 1 of columns c - 1, c and c + 1 exist, and only three columns per step
-// are kept, so the intermediate steps stay in cache. A band also computes
-// the rows next to it (fewer for every step) so that its own rows see exactly
-// the neighbours they would see in a whole-grid pass; bands are independent
-// and share out over threads. Every cell goes through the same expressions as
-// in the plain two-pass step, so the bits are the same.
+// the grid is cut into bands of rows, and each band runs many steps in one
+// sweep across the columns: step j of column c is made as soon as step j - 1
+// of columns c - 1, c and c + 1 exist, and only three columns per step are
+// kept, so the intermediate steps stay in cache. Bands are skewed (step j of
+// a band covers its rows shifted up by j) and take the two rows above them
+// from the band before, which runs a few columns ahead, possibly on another
+// thread; so nothing is computed twice, and the last step can be written
+// into the grid the sweep reads, even the gradient's own storage. Every cell
+// goes through the same expressions, in the same order, as in the plain
+// two-pass step, so the bits are the same whatever the bands and threads.
 
 namespace {
 
