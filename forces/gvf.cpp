@@ -29,6 +29,14 @@ constexpr int32_t SINGLE_SWEEP_STEPS = 64;
 constexpr int32_t PASS_STEPS = 32;
 // Bands this high keep the columns of all steps of a sweep near the core.
 constexpr int32_t BAND_ROWS = 256;
+// How far ahead of the sweep a band's rows of the grids are asked for.
+constexpr int32_t PREFETCH_COLUMNS = 3;
+
+void prefetch(const Vector2* column, int32_t from, int32_t to) {
+  constexpr int32_t CELLS_PER_LINE = 64 / sizeof(Vector2);
+  for (int32_t r = from; r < to; r += CELLS_PER_LINE) __builtin_prefetch(column + r);
+  __builtin_prefetch(column + to - 1);
+}
 
 // What a cell keeps of itself, 1 - B (in both lanes), and what it is given,
 // C = B * G: fixed for the whole call, so made once per column and sweep.
@@ -265,6 +273,14 @@ class Diffusion {
       if (!first) {
         const int32_t wanted = step + 1;
         while (done_[b - 1].load(std::memory_order_acquire) < wanted) std::this_thread::yield();
+      }
+      // The band's rows of a column are a short run far from the previous
+      // column's: ask for them a few columns early, or every load of them
+      // waits for memory.
+      if (step + PREFETCH_COLUMNS < width_) {
+        prefetch(sweep.gradient->column(step + PREFETCH_COLUMNS), rows_from, hi(0));
+        if (sweep.source != sweep.gradient)
+          prefetch(sweep.source->column(step + PREFETCH_COLUMNS), lo(0), hi(0));
       }
       if (step < width_) {
         if (!direct) {
