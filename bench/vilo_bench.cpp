@@ -4,11 +4,16 @@
 // process of its own, so that peaks do not mix.
 //
 //   vilo_bench [--threads 1,2,4,8] [--sizes 512x512,2048x2048,4000x3000]
-//              [--iterations 40] [--mu 0.2]
+//              [--iterations 40] [--mu 0.2] [--repeat 3]
+//
+// Each figure is the best of --repeat runs: the machine is shared, and the
+// first run after a large release of memory also pays for the system
+// gathering huge pages again.
 
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -30,10 +35,12 @@ struct Options {
   std::vector<std::pair<int32_t, int32_t>> sizes = {{512, 512}, {2048, 2048}, {4000, 3000}};
   int32_t iterations = 40;
   double mu = 0.2;
+  int repeat = 3;
 };
 
 struct Figures {
   double edge_seconds = 0;
+  double gradient_seconds = 0;  // part of gvf_seconds
   double gvf_seconds = 0;
   double peak_bytes = 0;
 };
@@ -82,6 +89,7 @@ Figures run_plain(int32_t w, int32_t h, const Options& options) {
   start = std::chrono::steady_clock::now();
   auto* gradient = new reference::ColumnGrid<Vector2>(w, h);
   reference::gradient_field(map, *gradient);
+  figures.gradient_seconds = seconds_since(start);
   reference::ColumnGrid<Vector2> field(w, h);
   reference::gvf_field(*gradient, field, options.iterations, options.mu, quiet);
   delete gradient;
@@ -102,15 +110,17 @@ Figures run_fast(int32_t w, int32_t h, int threads, const Options& options) {
 
   // As the snake does it: the gradient is released right after the field.
   start = std::chrono::steady_clock::now();
+  VectorGrid gradient = gradient_field(map);
+  figures.gradient_seconds = seconds_since(start);
   const VectorGrid field =
-      gvf_field(gradient_field(map), options.iterations, options.mu, quiet, threads);
+      gvf_field(std::move(gradient), options.iterations, options.mu, quiet, threads);
   figures.gvf_seconds = seconds_since(start);
   return figures;
 }
 
 // Runs `measure` in a child process and returns its figures.
 template <typename Measure>
-Figures in_child(Measure&& measure) {
+Figures in_one_child(Measure&& measure) {
   int channel[2];
   if (pipe(channel) != 0) std::exit(1);
   const pid_t child = fork();
@@ -133,6 +143,20 @@ Figures in_child(Measure&& measure) {
   return figures;
 }
 
+// The best of `repeat` children, figure by figure.
+template <typename Measure>
+Figures in_child(int repeat, Measure&& measure) {
+  Figures best = in_one_child(measure);
+  for (int i = 1; i < repeat; ++i) {
+    const Figures next = in_one_child(measure);
+    best.edge_seconds = std::min(best.edge_seconds, next.edge_seconds);
+    best.gradient_seconds = std::min(best.gradient_seconds, next.gradient_seconds);
+    best.gvf_seconds = std::min(best.gvf_seconds, next.gvf_seconds);
+    best.peak_bytes = std::max(best.peak_bytes, next.peak_bytes);
+  }
+  return best;
+}
+
 Options parse(int argc, char** argv) {
   Options options;
   for (int i = 1; i + 1 < argc; i += 2) {
@@ -150,6 +174,8 @@ Options parse(int argc, char** argv) {
       }
     } else if (name == "--iterations") {
       options.iterations = std::stoi(argv[i + 1]);
+    } else if (name == "--repeat") {
+      options.repeat = std::max(1, std::stoi(argv[i + 1]));
     } else if (name == "--mu") {
       options.mu = std::stod(argv[i + 1]);
     } else {
@@ -166,27 +192,30 @@ int main(int argc, char** argv) {
   const Options options = parse(argc, argv);
   std::printf("edge map + gradient vector field (%d iterations, mu %g)\n", options.iterations,
               options.mu);
-  std::printf("%-11s %-8s %9s %9s %8s %8s %9s %7s\n", "size", "version", "edge s", "gvf s",
-              "edge x", "gvf x", "threads x", "B/px");
+  std::printf("%-11s %-8s %9s %9s %9s %8s %8s %9s %7s\n", "size", "version", "edge s", "grad s",
+              "gvf s", "edge x", "gvf x", "threads x", "B/px");
   for (const auto& [w, h] : options.sizes) {
     const double pixels = static_cast<double>(w) * h;
     const std::string size = std::to_string(w) + "x" + std::to_string(h);
-    const Figures plain = in_child([&] { return run_plain(w, h, options); });
-    std::printf("%-11s %-8s %9.3f %9.3f %8s %8s %9s %7.1f\n", size.c_str(), "plain",
-                plain.edge_seconds, plain.gvf_seconds, "1.0", "1.0", "", plain.peak_bytes / pixels);
+    const Figures plain = in_child(options.repeat, [&] { return run_plain(w, h, options); });
+    std::printf("%-11s %-8s %9.3f %9.3f %9.3f %8s %8s %9s %7.1f\n", size.c_str(), "plain",
+                plain.edge_seconds, plain.gradient_seconds, plain.gvf_seconds, "1.0", "1.0", "",
+                plain.peak_bytes / pixels);
     double single = 0;
     for (const int threads : options.threads) {
-      const Figures fast = in_child([&] { return run_fast(w, h, threads, options); });
+      const Figures fast = in_child(options.repeat, [&] { return run_fast(w, h, threads, options); });
       if (single == 0) single = fast.gvf_seconds;
       const std::string version = "fast t" + std::to_string(threads);
-      std::printf("%-11s %-8s %9.3f %9.3f %8.1f %8.1f %9.2f %7.1f\n", size.c_str(), version.c_str(),
-                  fast.edge_seconds, fast.gvf_seconds, plain.edge_seconds / fast.edge_seconds,
+      std::printf("%-11s %-8s %9.3f %9.3f %9.3f %8.1f %8.1f %9.2f %7.1f\n", size.c_str(),
+                  version.c_str(), fast.edge_seconds, fast.gradient_seconds, fast.gvf_seconds,
+                  plain.edge_seconds / fast.edge_seconds,
                   plain.gvf_seconds / fast.gvf_seconds, single / fast.gvf_seconds,
                   fast.peak_bytes / pixels);
     }
     std::fflush(stdout);
   }
-  std::printf("edge x, gvf x: plain seconds / fast seconds; threads x: against the first "
-              "thread count; B/px: peak resident bytes per pixel of the child process\n");
+  std::printf("gvf s includes grad s (the gradient it starts from); edge x, gvf x: plain "
+              "seconds / fast seconds; threads x: gvf s against the first thread count; B/px: "
+              "peak resident bytes per pixel of the child process\n");
   return 0;
 }

@@ -6,7 +6,14 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
+#include <type_traits>
+#include <new>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 struct Vector2 {
   double x;
@@ -68,8 +75,33 @@ class Grid {
   struct Uninitialized {};
   Grid(int32_t width, int32_t height, Uninitialized)
       : width_(std::max<int32_t>(width, 0)), height_(std::max<int32_t>(height, 0)) {
-    if (size() > 0) cells_.reset(new Cell[size()]);
+    if (size() > 0) cells_.reset(allocate(size()));
   }
+
+  // Large grids are asked for in huge pages where the system offers them:
+  // a whole-image grid is touched once cell by cell, and faulting it in by
+  // 4 KiB pages costs as much as computing it.
+  static Cell* allocate(std::size_t count) {
+    static_assert(std::is_trivially_copyable_v<Cell>, "cells are plain values");
+    constexpr std::size_t HUGE_PAGE = std::size_t{2} << 20;
+    const std::size_t bytes = count * sizeof(Cell);
+    void* block = nullptr;
+    if (bytes >= 4 * HUGE_PAGE) {
+      const std::size_t rounded = (bytes + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE;
+      block = std::aligned_alloc(HUGE_PAGE, rounded);
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+      if (block != nullptr) madvise(block, rounded, MADV_HUGEPAGE);
+#endif
+    } else {
+      block = std::malloc(bytes);
+    }
+    if (block == nullptr) throw std::bad_alloc();
+    return static_cast<Cell*>(block);
+  }
+
+  struct Release {
+    void operator()(Cell* cells) const { std::free(cells); }
+  };
 
   void swap(Grid& other) noexcept {
     std::swap(width_, other.width_);
@@ -84,7 +116,7 @@ class Grid {
 
   int32_t width_ = 0;
   int32_t height_ = 0;
-  std::unique_ptr<Cell[]> cells_;
+  std::unique_ptr<Cell[], Release> cells_;
 };
 
 using IntGrid = Grid<uint32_t>;

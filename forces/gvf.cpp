@@ -10,14 +10,16 @@
 
 // Each diffusion step needs all of the previous step's field, so the plain
 // way is a pass over the whole grid per step, bound by memory traffic. Here
-// the grid is cut into bands of rows, and each band runs several steps in
-// one sweep across the columns: step j of column c is made as soon as step
-// j - 1 of columns c - 1, c and c + 1 exist, and only three columns per step
-// are kept, so the intermediate steps stay in cache. A band also computes
-// the rows next to it (fewer for every step) so that its own rows see exactly
-// the neighbours they would see in a whole-grid pass; bands are independent
-// and share out over threads. Every cell goes through the same expressions as
-// in the plain two-pass step, so the bits are the same.
+// the grid is cut into bands of rows, and each band runs many steps in one
+// sweep across the columns: step j of column c is made as soon as step j - 1
+// of columns c - 1, c and c + 1 exist, and only three columns per step are
+// kept, so the intermediate steps stay in cache. Bands are skewed (step j of
+// a band covers its rows shifted up by j) and take the two rows above them
+// from the band before, which runs a few columns ahead, possibly on another
+// thread; so nothing is computed twice, and the last step can be written
+// into the grid the sweep reads, even the gradient's own storage. Every cell
+// goes through the same expressions, in the same order, as in the plain
+// two-pass step, so the bits are the same whatever the bands and threads.
 
 namespace {
 
@@ -27,21 +29,28 @@ constexpr int32_t SINGLE_SWEEP_STEPS = 64;
 constexpr int32_t PASS_STEPS = 32;
 // Bands this high keep the columns of all steps of a sweep near the core.
 constexpr int32_t BAND_ROWS = 256;
+// How far ahead of the sweep a band's rows of the grids are asked for.
+constexpr int32_t PREFETCH_COLUMNS = 3;
+
+void prefetch(const Vector2* column, int32_t from, int32_t to) {
+  constexpr int32_t CELLS_PER_LINE = 64 / sizeof(Vector2);
+  for (int32_t r = from; r < to; r += CELLS_PER_LINE) __builtin_prefetch(column + r);
+  __builtin_prefetch(column + to - 1);
+}
 
 // What a cell keeps of itself, 1 - B (in both lanes), and what it is given,
 // C = B * G: fixed for the whole call, so made once per column and sweep.
-struct Coefficients {
-  Vector2 keep;
-  Vector2 add;
-};
-
-Coefficients coefficients(Vector2 g) {
+Vector2 kept_part(Vector2 g) {
   const double b = g.x * g.x + g.y * g.y;
-  return {{1 - b, 1 - b}, {b * g.x, b * g.y}};
+  return {1 - b, 1 - b};
+}
+Vector2 given_part(Vector2 g) {
+  const double b = g.x * g.x + g.y * g.y;
+  return {b * g.x, b * g.y};
 }
 
-Vector2 diffused(Vector2 u, Vector2 l, const Coefficients& k, double mu4) {
-  return {(k.keep.x * u.x + mu4 * l.x) + k.add.x, (k.keep.y * u.y + mu4 * l.y) + k.add.y};
+Vector2 diffused(Vector2 u, Vector2 l, Vector2 keep, Vector2 add, double mu4) {
+  return {(keep.x * u.x + mu4 * l.x) + add.x, (keep.y * u.y + mu4 * l.y) + add.y};
 }
 
 // 0.25 * (2 * a + b + c) - centre: a border cell with its mirrored neighbour a.
@@ -54,38 +63,57 @@ Vector2 corner(Vector2 across, Vector2 along, Vector2 centre) {
   return {0.5 * (across.x + along.x) - centre.x, 0.5 * (across.y + along.y) - centre.y};
 }
 
+// The inner rows of a column, double by double: x and y components go
+// through the same expressions, so the loop runs over both alike, a row being
+// two doubles (up and down are 2 away). Edge columns have their mirrored
+// inner neighbour in `left`.
+template <bool Edge>
+inline void inner_rows(const double* __restrict left, const double* __restrict mid,
+                       const double* __restrict right, const double* __restrict keep,
+                       const double* __restrict add, double* __restrict out, int32_t from,
+                       int32_t to, double mu4) {
+  for (int32_t i = 2 * from; i < 2 * to; ++i) {
+    const double l = Edge ? 0.25 * (2 * left[i] + mid[i - 2] + mid[i + 2]) - mid[i]
+                          : 0.25 * (left[i] + right[i] + mid[i - 2] + mid[i + 2]) - mid[i];
+    out[i] = (keep[i] * mid[i] + mu4 * l) + add[i];
+  }
+}
+
+const double* doubles(const Vector2* v) { return reinterpret_cast<const double*>(v); }
+
 // One step for rows [lo, hi) of one column. Pointers address row lo; the
 // step before must hold rows lo - 1 and hi too unless they are off the grid.
-// `edge` columns have left == right, the mirrored inner column.
+// `edge` columns have left == right, the mirrored inner column. Built for
+// wider vector units too where the processor has them; the operations and
+// their order are the same in every build, so are the bits.
+#if defined(__GNUC__) && defined(__x86_64__) && !defined(__AVX2__) && !defined(__clang__)
+__attribute__((target_clones("avx2", "default")))
+#endif
 void step_column(const Vector2* left, const Vector2* mid, const Vector2* right,
-                 const Coefficients* gradient, Vector2* out, int32_t lo, int32_t hi, int32_t height,
-                 bool edge, double mu4) {
+                 const Vector2* keep, const Vector2* add, Vector2* out, int32_t lo, int32_t hi,
+                 int32_t height, bool edge, double mu4) {
   const int32_t count = hi - lo;
   const int32_t last = hi == height ? count - 1 : count;
   int32_t i = 0;
   if (lo == 0) {
     const Vector2 l = edge ? corner(left[0], mid[1], mid[0])
                            : mirrored(mid[1], left[0], right[0], mid[0]);
-    out[0] = diffused(mid[0], l, gradient[0], mu4);
+    out[0] = diffused(mid[0], l, keep[0], add[0], mu4);
     i = 1;
   }
+  double* flat_out = reinterpret_cast<double*>(out);
   if (edge) {
-    for (; i < last; ++i) {
-      const Vector2 l = mirrored(left[i], mid[i - 1], mid[i + 1], mid[i]);
-      out[i] = diffused(mid[i], l, gradient[i], mu4);
-    }
+    inner_rows<true>(doubles(left), doubles(mid), doubles(right), doubles(keep), doubles(add),
+                     flat_out, i, last, mu4);
   } else {
-    for (; i < last; ++i) {
-      const Vector2 a = left[i], b = right[i], c = mid[i - 1], d = mid[i + 1], e = mid[i];
-      const Vector2 l = {0.25 * (a.x + b.x + c.x + d.x) - e.x, 0.25 * (a.y + b.y + c.y + d.y) - e.y};
-      out[i] = diffused(e, l, gradient[i], mu4);
-    }
+    inner_rows<false>(doubles(left), doubles(mid), doubles(right), doubles(keep), doubles(add),
+                      flat_out, i, last, mu4);
   }
   if (hi == height) {
     i = count - 1;
     const Vector2 l = edge ? corner(left[i], mid[i - 1], mid[i])
                            : mirrored(mid[i - 1], left[i], right[i], mid[i]);
-    out[i] = diffused(mid[i], l, gradient[i], mu4);
+    out[i] = diffused(mid[i], l, keep[i], add[i], mu4);
   }
 }
 
@@ -151,10 +179,13 @@ class Diffusion {
     }
     threads_ = std::min(threads, count);
     segment_ = static_cast<std::size_t>(tallest + max_steps + 2);
+    // A column's coefficients serve steps 1 to max_steps; a power of two
+    // of slots spares a division per use.
+    while (coefficient_slots_ < max_steps + 1) coefficient_slots_ *= 2;
     for (int t = 0; t < threads_; ++t) {
       rings_.emplace_back(new Vector2[static_cast<std::size_t>(3 * max_steps) * segment_]);
       coefficient_rings_.emplace_back(
-          new Coefficients[static_cast<std::size_t>(max_steps + 1) * segment_]);
+          new Vector2[static_cast<std::size_t>(2 * coefficient_slots_) * segment_]);
     }
     carry_slots_ = count > 1 ? threads_ + 1 : 0;
     carry_size_ = static_cast<std::size_t>(max_steps) * static_cast<std::size_t>(width + max_steps) * 2;
@@ -196,48 +227,74 @@ class Diffusion {
     auto slot = [&](int32_t j, int32_t c) {
       return ring + static_cast<std::size_t>(3 * j + c % 3) * segment_;
     };
-    auto carry = [&](std::size_t of_band, int32_t j, int32_t c) {
-      // Laid out by step, c + j, so that one step's entries are adjacent.
-      return carry_.get() + (of_band % carry_slots_) * carry_size_ +
-             (static_cast<std::size_t>(c + j) * max_steps_ + j) * 2;
+    // Carries are laid out by step, c + j, so that one step's entries are
+    // adjacent.
+    Vector2* carry_in = first ? nullptr : carry_.get() + ((b - 1) % carry_slots_) * carry_size_;
+    Vector2* carry_out = last ? nullptr : carry_.get() + (b % carry_slots_) * carry_size_;
+    auto carry = [&](Vector2* of_band, int32_t j, int32_t c) {
+      return of_band + (static_cast<std::size_t>(c + j) * max_steps_ + j) * 2;
     };
     // Step j of column c is in its slot: take the two rows above from band
     // b - 1 and hand the last two on to band b + 1.
     auto exchange = [&](int32_t j, int32_t c) {
       Vector2* s = slot(j, c);
       if (!first) {
-        const Vector2* in = carry(b - 1, j, c);
+        const Vector2* in = carry(carry_in, j, c);
         s[0] = in[0];
         s[1] = in[1];
       }
       if (!last) {
         const Vector2* from = s + index(j, band.bottom - j - 2);
-        Vector2* out = carry(b, j, c);
+        Vector2* out = carry(carry_out, j, c);
         out[0] = from[0];
         out[1] = from[1];
       }
     };
     // The coefficients of column c for every row a step of this sweep makes
     // there, index 0 being row lo(steps); the gradient is still intact.
-    Coefficients* kept = coefficient_rings_[t].get();
+    // A slot holds the kept parts, then the given parts.
+    Vector2* parts = coefficient_rings_[t].get();
     const int32_t rows_from = lo(steps);
-    auto coefficient_slot = [&](int32_t c) {
-      return kept + static_cast<std::size_t>(c % (steps + 1)) * segment_;
+    auto keep_slot = [&](int32_t c) {
+      return parts + static_cast<std::size_t>(2 * (c & (coefficient_slots_ - 1))) * segment_;
     };
 
-    const int32_t total = width_ + steps;  // step t loads column t, then ...
+    // Step 0 is read where it lies when nothing overwrites it too early: the
+    // rows this band reads there lie at least 2 above what band b - 1
+    // writes, and band b + 1 writes them only once this band is past them.
+    const bool direct = steps >= 2 || sweep.source != sweep.target;
+    auto before = [&](int32_t j, int32_t c, int32_t row) -> const Vector2* {
+      if (j == 0 && direct) return sweep.source->column(c) + row;
+      return slot(j, c) + index(j, row);
+    };
+
+    const int32_t total = width_ + steps;  // step t takes column t, then ...
     for (int32_t step = 0; step < total; ++step) {
       if (!first) {
         const int32_t wanted = step + 1;
         while (done_[b - 1].load(std::memory_order_acquire) < wanted) std::this_thread::yield();
       }
+      // The band's rows of a column are a short run far from the previous
+      // column's: ask for them a few columns early, or every load of them
+      // waits for memory.
+      if (step + PREFETCH_COLUMNS < width_) {
+        prefetch(sweep.gradient->column(step + PREFETCH_COLUMNS), rows_from, hi(0));
+        if (sweep.source != sweep.gradient)
+          prefetch(sweep.source->column(step + PREFETCH_COLUMNS), lo(0), hi(0));
+      }
       if (step < width_) {
-        const Vector2* from = sweep.source->column(step);
-        std::copy(from + lo(0), from + hi(0), slot(0, step) + index(0, lo(0)));
-        exchange(0, step);
+        if (!direct) {
+          const Vector2* from = sweep.source->column(step);
+          std::copy(from + lo(0), from + hi(0), slot(0, step) + index(0, lo(0)));
+          exchange(0, step);
+        }
         const Vector2* g = sweep.gradient->column(step);
-        Coefficients* k = coefficient_slot(step);
-        for (int32_t r = rows_from, end = hi(1); r < end; ++r) k[r - rows_from] = coefficients(g[r]);
+        Vector2* keep = keep_slot(step);
+        Vector2* add = keep + segment_;
+        for (int32_t r = rows_from, end = hi(1); r < end; ++r) {
+          keep[r - rows_from] = kept_part(g[r]);
+          add[r - rows_from] = given_part(g[r]);
+        }
       }
       // ... makes step j of column step - j.
       for (int32_t j = 1; j <= steps; ++j) {
@@ -248,10 +305,10 @@ class Diffusion {
         const int32_t cl = c == 0 ? 1 : c - 1;
         const int32_t cr = c == width_ - 1 ? width_ - 2 : c + 1;
         const int32_t from = lo(j), to = hi(j);
-        const std::size_t at = index(j - 1, from);
         Vector2* out = j == steps ? sweep.target->column(c) + from : slot(j, c) + index(j, from);
-        step_column(slot(j - 1, cl) + at, slot(j - 1, c) + at, slot(j - 1, cr) + at,
-                    coefficient_slot(c) + (from - rows_from), out, from, to, height_, edge, mu4_);
+        const Vector2* keep = keep_slot(c) + (from - rows_from);
+        step_column(before(j - 1, cl, from), before(j - 1, c, from), before(j - 1, cr, from),
+                    keep, keep + segment_, out, from, to, height_, edge, mu4_);
         if (j < steps) exchange(j, c);
       }
       done_[b].store(step + 1, std::memory_order_release);
@@ -268,7 +325,8 @@ class Diffusion {
   std::vector<Band> bands_;
   std::size_t segment_ = 0;
   std::vector<std::unique_ptr<Vector2[]>> rings_;
-  std::vector<std::unique_ptr<Coefficients[]>> coefficient_rings_;
+  std::vector<std::unique_ptr<Vector2[]>> coefficient_rings_;
+  int32_t coefficient_slots_ = 1;
   std::size_t carry_slots_ = 0;
   std::size_t carry_size_ = 0;
   std::unique_ptr<Vector2[]> carry_;
