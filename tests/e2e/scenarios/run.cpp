@@ -399,3 +399,21 @@ SCENARIO(huge_and_negative_iteration_counts_end) {
   checks.expect(points.size() == 72 && all_finite(points),
                 "the largest iteration count ends at the first check");
 }
+
+SCENARIO(selection_the_host_cannot_outline_is_left_as_it_was) {
+  // A faint selection everywhere: not empty, yet too weak for the host to
+  // trace a path around it.
+  expect_done_messages(0);
+  const TestImage img = disc_image(120, 100, kDisc, 40, 220);
+  gimp_selection_all(img.image);
+  fill_drawable(gimp_image_get_selection(img.image), [](int, int, guchar* value) { *value = 40; });
+  const std::vector<guchar> mask = selection_mask(img.image);
+  const ImageState before = image_state(img.image);
+  checks.expect(!before.selection_empty, "the faint selection counts as a selection");
+
+  checks.expect(call_procedure(BASIC, GIMP_RUN_NONINTERACTIVE, img.image, img.layer) == SUCCESS,
+                "the call succeeds");
+  checks.expect(selection_mask(img.image) == mask, "the user's selection is as it was");
+  const ImageState after = image_state(img.image);
+  checks.expect(after == before, "nothing else changed: " + describe(after));
+}
