@@ -71,6 +71,8 @@ void run(const gchar* name, gint nparams, const GimpParam* param, gint* nreturn_
   return_values[0].type = GIMP_PDB_STATUS;
 
   bindtextdomain(TEXT_DOMAIN, gimp_locale_directory());
+  // GTK and the host take UTF-8 whatever the user's locale encoding is.
+  bind_textdomain_codeset(TEXT_DOMAIN, "UTF-8");
   textdomain(TEXT_DOMAIN);
 
   // A negative or stale image id is the caller's error: reporting success for
