@@ -5,6 +5,8 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -194,6 +196,9 @@ class Diffusion {
   }
 
   int threads() const { return threads_; }
+  // Fewer threads than planned, before any sweep; the bands stay as they
+  // are, and so do the bits.
+  void limit_threads(int threads) { threads_ = std::clamp(threads, 1, threads_); }
 
   // The share of thread t in a sweep; `done(fraction)` is called on the way
   // with the fraction of that share finished.
@@ -333,21 +338,56 @@ class Diffusion {
   std::unique_ptr<std::atomic<int32_t>[]> done_;
 };
 
-// Runs the sweeps on `threads` threads, the calling one included, and
-// reports every step's fraction from the calling thread in step order.
+// Opens once; threads waiting at it go on from then on.
+class Gate {
+ public:
+  void open() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      open_ = true;
+    }
+    opened_.notify_all();
+  }
+  void wait() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    opened_.wait(lock, [&] { return open_; });
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable opened_;
+  bool open_ = false;
+};
+
+// Runs the sweeps on the diffusion's threads, the calling one included, and
+// reports every step's fraction from the calling thread in step order. The
+// workers are all made before any of them starts: when the system refuses
+// one, the run goes on with those that exist, so no barrier waits for a
+// thread that never came.
 void diffuse(const std::vector<Sweep>& sweeps, Diffusion& diffusion, int32_t iterations,
              Progress& progress) {
   const bool report = iterations % 10 == 0;
   int32_t reported = 0;
   int32_t sweep_start = 0;
-  Barrier barrier(diffusion.threads());
+  Gate start;
+  std::optional<Barrier> barrier;
 
   std::vector<std::thread> workers;
+  workers.reserve(static_cast<std::size_t>(diffusion.threads() - 1));
   for (int t = 1; t < diffusion.threads(); ++t) {
-    workers.emplace_back([&, t] {
-      for (const Sweep& sweep : sweeps) diffusion.run(sweep, t, barrier, [](double) {});
-    });
+    try {
+      workers.emplace_back([&, t] {
+        start.wait();
+        for (const Sweep& sweep : sweeps) diffusion.run(sweep, t, *barrier, [](double) {});
+      });
+    } catch (const std::system_error&) {
+      break;
+    }
   }
+  diffusion.limit_threads(1 + static_cast<int>(workers.size()));
+  barrier.emplace(diffusion.threads());
+  start.open();
+
   for (const Sweep& sweep : sweeps) {
     // The calling thread's own share stands for the whole sweep: the bar
     // passes a step once that share of the sweep is done.
@@ -356,7 +396,7 @@ void diffuse(const std::vector<Sweep>& sweeps, Diffusion& diffusion, int32_t ite
       for (; report && reported < through; ++reported)
         progress.update(static_cast<double>(reported) / iterations);
     };
-    diffusion.run(sweep, 0, barrier, done);
+    diffusion.run(sweep, 0, *barrier, done);
     sweep_start += sweep.steps;
   }
   for (std::thread& worker : workers) worker.join();
