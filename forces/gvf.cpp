@@ -207,7 +207,11 @@ class Diffusion {
     for (int t = 0; t < threads_; ++t) {
       rings_.emplace_back(new Vector2[static_cast<std::size_t>(3 * max_steps) * segment_]);
     }
-    carry_slots_ = count > 1 ? threads_ + 1 : 0;
+    // Band b hands its rows on in carry slot b % 2. Band b + 2 writes an
+    // entry of that slot at the step band b + 1 reads it, and only once band
+    // b + 1 is through that step (each band waits for the one before), so
+    // two slots serve any number of threads.
+    carry_slots_ = count > 1 ? 2 : 0;
     carry_size_ = static_cast<std::size_t>(max_steps) * static_cast<std::size_t>(width + max_steps) * 2;
     if (carry_slots_ > 0) carry_.reset(new Vector2[carry_size_ * carry_slots_]);
     done_.reset(new std::atomic<int32_t>[bands_.size()]);
