@@ -5,6 +5,8 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -38,19 +40,12 @@ void prefetch(const Vector2* column, int32_t from, int32_t to) {
   __builtin_prefetch(column + to - 1);
 }
 
-// What a cell keeps of itself, 1 - B (in both lanes), and what it is given,
-// C = B * G: fixed for the whole call, so made once per column and sweep.
-Vector2 kept_part(Vector2 g) {
+// One cell's step from its Laplacian l: B = Gx * Gx + Gy * Gy is made
+// afresh from the gradient each time, which costs less than bringing a
+// stored copy in from memory.
+Vector2 diffused(Vector2 u, Vector2 l, Vector2 g, double mu4) {
   const double b = g.x * g.x + g.y * g.y;
-  return {1 - b, 1 - b};
-}
-Vector2 given_part(Vector2 g) {
-  const double b = g.x * g.x + g.y * g.y;
-  return {b * g.x, b * g.y};
-}
-
-Vector2 diffused(Vector2 u, Vector2 l, Vector2 keep, Vector2 add, double mu4) {
-  return {(keep.x * u.x + mu4 * l.x) + add.x, (keep.y * u.y + mu4 * l.y) + add.y};
+  return {((1 - b) * u.x + mu4 * l.x) + b * g.x, ((1 - b) * u.y + mu4 * l.y) + b * g.y};
 }
 
 // 0.25 * (2 * a + b + c) - centre: a border cell with its mirrored neighbour a.
@@ -58,28 +53,59 @@ Vector2 mirrored(Vector2 a, Vector2 b, Vector2 c, Vector2 centre) {
   return {0.25 * (2 * a.x + b.x + c.x) - centre.x, 0.25 * (2 * a.y + b.y + c.y) - centre.y};
 }
 
+// 0.25 * (left + right + up + down) - centre.
+Vector2 inner(Vector2 left, Vector2 right, Vector2 up, Vector2 down, Vector2 centre) {
+  return {0.25 * (left.x + right.x + up.x + down.x) - centre.x,
+          0.25 * (left.y + right.y + up.y + down.y) - centre.y};
+}
+
 // 0.5 * (across + along) - centre: a corner.
 Vector2 corner(Vector2 across, Vector2 along, Vector2 centre) {
   return {0.5 * (across.x + along.x) - centre.x, 0.5 * (across.y + along.y) - centre.y};
 }
 
-// The inner rows of a column, double by double: x and y components go
-// through the same expressions, so the loop runs over both alike, a row being
-// two doubles (up and down are 2 away). Edge columns have their mirrored
-// inner neighbour in `left`.
-template <bool Edge>
-inline void inner_rows(const double* __restrict left, const double* __restrict mid,
-                       const double* __restrict right, const double* __restrict keep,
-                       const double* __restrict add, double* __restrict out, int32_t from,
-                       int32_t to, double mu4) {
-  for (int32_t i = 2 * from; i < 2 * to; ++i) {
-    const double l = Edge ? 0.25 * (2 * left[i] + mid[i - 2] + mid[i + 2]) - mid[i]
-                          : 0.25 * (left[i] + right[i] + mid[i - 2] + mid[i + 2]) - mid[i];
-    out[i] = (keep[i] * mid[i] + mu4 * l) + add[i];
-  }
-}
+// Two cells, x and y of each, in one vector; every lane goes through the
+// scalar expressions above, operation for operation.
+typedef double Pair2 __attribute__((vector_size(32)));
+typedef long long PairIndex __attribute__((vector_size(32)));
 
-const double* doubles(const Vector2* v) { return reinterpret_cast<const double*>(v); }
+// Taken by reference, so that no vector crosses a call in the plain build.
+#define VILO_LOAD(v, cells) __builtin_memcpy(&(v), (cells), sizeof(v))
+
+// The inner rows [from, to) of a column, two cells at a time. Edge columns
+// have their mirrored inner neighbour in `left`. `out` may be the gradient's
+// own storage: each pair of cells is read before it is written.
+template <bool Edge>
+__attribute__((always_inline)) inline int32_t inner_rows(const Vector2* __restrict left, const Vector2* __restrict mid,
+                          const Vector2* __restrict right, const Vector2* gradient, Vector2* out,
+                          int32_t from, int32_t to, double mu4) {
+  const Pair2 quarter = {0.25, 0.25, 0.25, 0.25}, one = {1, 1, 1, 1}, two = {2, 2, 2, 2};
+  const Pair2 weight = {mu4, mu4, mu4, mu4};
+  int32_t i = from;
+  for (; i + 2 <= to; i += 2) {
+    Pair2 centre, l, r, up, down, g;
+    VILO_LOAD(centre, mid + i);
+    VILO_LOAD(l, left + i);
+    VILO_LOAD(up, mid + i - 1);
+    VILO_LOAD(down, mid + i + 1);
+    VILO_LOAD(g, gradient + i);
+    Pair2 sum;
+    if (Edge) {
+      sum = (two * l + up) + down;
+    } else {
+      VILO_LOAD(r, right + i);
+      sum = ((l + r) + up) + down;
+    }
+    const Pair2 laplacian = quarter * sum - centre;
+    const Pair2 squares = g * g;
+    // Gx * Gx + Gy * Gy in the x lane, Gy * Gy + Gx * Gx in the y lane: the
+    // same sum, since addition is commutative.
+    const Pair2 b = squares + __builtin_shuffle(squares, PairIndex{1, 0, 3, 2});
+    const Pair2 next = ((one - b) * centre + weight * laplacian) + b * g;
+    __builtin_memcpy(out + i, &next, sizeof next);
+  }
+  return i;
+}
 
 // One step for rows [lo, hi) of one column. Pointers address row lo; the
 // step before must hold rows lo - 1 and hi too unless they are off the grid.
@@ -90,30 +116,29 @@ const double* doubles(const Vector2* v) { return reinterpret_cast<const double*>
 __attribute__((target_clones("avx2", "default")))
 #endif
 void step_column(const Vector2* left, const Vector2* mid, const Vector2* right,
-                 const Vector2* keep, const Vector2* add, Vector2* out, int32_t lo, int32_t hi,
-                 int32_t height, bool edge, double mu4) {
+                 const Vector2* gradient, Vector2* out, int32_t lo, int32_t hi, int32_t height,
+                 bool edge, double mu4) {
   const int32_t count = hi - lo;
   const int32_t last = hi == height ? count - 1 : count;
   int32_t i = 0;
   if (lo == 0) {
     const Vector2 l = edge ? corner(left[0], mid[1], mid[0])
                            : mirrored(mid[1], left[0], right[0], mid[0]);
-    out[0] = diffused(mid[0], l, keep[0], add[0], mu4);
+    out[0] = diffused(mid[0], l, gradient[0], mu4);
     i = 1;
   }
-  double* flat_out = reinterpret_cast<double*>(out);
-  if (edge) {
-    inner_rows<true>(doubles(left), doubles(mid), doubles(right), doubles(keep), doubles(add),
-                     flat_out, i, last, mu4);
-  } else {
-    inner_rows<false>(doubles(left), doubles(mid), doubles(right), doubles(keep), doubles(add),
-                      flat_out, i, last, mu4);
+  i = edge ? inner_rows<true>(left, mid, right, gradient, out, i, last, mu4)
+           : inner_rows<false>(left, mid, right, gradient, out, i, last, mu4);
+  for (; i < last; ++i) {
+    const Vector2 l = edge ? mirrored(left[i], mid[i - 1], mid[i + 1], mid[i])
+                           : inner(left[i], right[i], mid[i - 1], mid[i + 1], mid[i]);
+    out[i] = diffused(mid[i], l, gradient[i], mu4);
   }
   if (hi == height) {
     i = count - 1;
     const Vector2 l = edge ? corner(left[i], mid[i - 1], mid[i])
                            : mirrored(mid[i - 1], left[i], right[i], mid[i]);
-    out[i] = diffused(mid[i], l, keep[i], add[i], mu4);
+    out[i] = diffused(mid[i], l, gradient[i], mu4);
   }
 }
 
@@ -179,21 +204,23 @@ class Diffusion {
     }
     threads_ = std::min(threads, count);
     segment_ = static_cast<std::size_t>(tallest + max_steps + 2);
-    // A column's coefficients serve steps 1 to max_steps; a power of two
-    // of slots spares a division per use.
-    while (coefficient_slots_ < max_steps + 1) coefficient_slots_ *= 2;
     for (int t = 0; t < threads_; ++t) {
       rings_.emplace_back(new Vector2[static_cast<std::size_t>(3 * max_steps) * segment_]);
-      coefficient_rings_.emplace_back(
-          new Vector2[static_cast<std::size_t>(2 * coefficient_slots_) * segment_]);
     }
-    carry_slots_ = count > 1 ? threads_ + 1 : 0;
+    // Band b hands its rows on in carry slot b % 2. Band b + 2 writes an
+    // entry of that slot at the step band b + 1 reads it, and only once band
+    // b + 1 is through that step (each band waits for the one before), so
+    // two slots serve any number of threads.
+    carry_slots_ = count > 1 ? 2 : 0;
     carry_size_ = static_cast<std::size_t>(max_steps) * static_cast<std::size_t>(width + max_steps) * 2;
     if (carry_slots_ > 0) carry_.reset(new Vector2[carry_size_ * carry_slots_]);
     done_.reset(new std::atomic<int32_t>[bands_.size()]);
   }
 
   int threads() const { return threads_; }
+  // Fewer threads than planned, before any sweep; the bands stay as they
+  // are, and so do the bits.
+  void limit_threads(int threads) { threads_ = std::clamp(threads, 1, threads_); }
 
   // The share of thread t in a sweep; `done(fraction)` is called on the way
   // with the fraction of that share finished.
@@ -250,14 +277,8 @@ class Diffusion {
         out[1] = from[1];
       }
     };
-    // The coefficients of column c for every row a step of this sweep makes
-    // there, index 0 being row lo(steps); the gradient is still intact.
-    // A slot holds the kept parts, then the given parts.
-    Vector2* parts = coefficient_rings_[t].get();
+    // The rows of the gradient that the steps of this sweep read.
     const int32_t rows_from = lo(steps);
-    auto keep_slot = [&](int32_t c) {
-      return parts + static_cast<std::size_t>(2 * (c & (coefficient_slots_ - 1))) * segment_;
-    };
 
     // Step 0 is read where it lies when nothing overwrites it too early: the
     // rows this band reads there lie at least 2 above what band b - 1
@@ -288,13 +309,6 @@ class Diffusion {
           std::copy(from + lo(0), from + hi(0), slot(0, step) + index(0, lo(0)));
           exchange(0, step);
         }
-        const Vector2* g = sweep.gradient->column(step);
-        Vector2* keep = keep_slot(step);
-        Vector2* add = keep + segment_;
-        for (int32_t r = rows_from, end = hi(1); r < end; ++r) {
-          keep[r - rows_from] = kept_part(g[r]);
-          add[r - rows_from] = given_part(g[r]);
-        }
       }
       // ... makes step j of column step - j.
       for (int32_t j = 1; j <= steps; ++j) {
@@ -306,9 +320,10 @@ class Diffusion {
         const int32_t cr = c == width_ - 1 ? width_ - 2 : c + 1;
         const int32_t from = lo(j), to = hi(j);
         Vector2* out = j == steps ? sweep.target->column(c) + from : slot(j, c) + index(j, from);
-        const Vector2* keep = keep_slot(c) + (from - rows_from);
+        // The last step may overwrite the gradient's cells: no step of any
+        // band reads them any more, this one reads each before its write.
         step_column(before(j - 1, cl, from), before(j - 1, c, from), before(j - 1, cr, from),
-                    keep, keep + segment_, out, from, to, height_, edge, mu4_);
+                    sweep.gradient->column(c) + from, out, from, to, height_, edge, mu4_);
         if (j < steps) exchange(j, c);
       }
       done_[b].store(step + 1, std::memory_order_release);
@@ -325,29 +340,62 @@ class Diffusion {
   std::vector<Band> bands_;
   std::size_t segment_ = 0;
   std::vector<std::unique_ptr<Vector2[]>> rings_;
-  std::vector<std::unique_ptr<Vector2[]>> coefficient_rings_;
-  int32_t coefficient_slots_ = 1;
   std::size_t carry_slots_ = 0;
   std::size_t carry_size_ = 0;
   std::unique_ptr<Vector2[]> carry_;
   std::unique_ptr<std::atomic<int32_t>[]> done_;
 };
 
-// Runs the sweeps on `threads` threads, the calling one included, and
-// reports every step's fraction from the calling thread in step order.
+// Opens once; threads waiting at it go on from then on.
+class Gate {
+ public:
+  void open() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      open_ = true;
+    }
+    opened_.notify_all();
+  }
+  void wait() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    opened_.wait(lock, [&] { return open_; });
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable opened_;
+  bool open_ = false;
+};
+
+// Runs the sweeps on the diffusion's threads, the calling one included, and
+// reports every step's fraction from the calling thread in step order. The
+// workers are all made before any of them starts: when the system refuses
+// one, the run goes on with those that exist, so no barrier waits for a
+// thread that never came.
 void diffuse(const std::vector<Sweep>& sweeps, Diffusion& diffusion, int32_t iterations,
              Progress& progress) {
   const bool report = iterations % 10 == 0;
   int32_t reported = 0;
   int32_t sweep_start = 0;
-  Barrier barrier(diffusion.threads());
+  Gate start;
+  std::optional<Barrier> barrier;
 
   std::vector<std::thread> workers;
+  workers.reserve(static_cast<std::size_t>(diffusion.threads() - 1));
   for (int t = 1; t < diffusion.threads(); ++t) {
-    workers.emplace_back([&, t] {
-      for (const Sweep& sweep : sweeps) diffusion.run(sweep, t, barrier, [](double) {});
-    });
+    try {
+      workers.emplace_back([&, t] {
+        start.wait();
+        for (const Sweep& sweep : sweeps) diffusion.run(sweep, t, *barrier, [](double) {});
+      });
+    } catch (const std::system_error&) {
+      break;
+    }
   }
+  diffusion.limit_threads(1 + static_cast<int>(workers.size()));
+  barrier.emplace(diffusion.threads());
+  start.open();
+
   for (const Sweep& sweep : sweeps) {
     // The calling thread's own share stands for the whole sweep: the bar
     // passes a step once that share of the sweep is done.
@@ -356,7 +404,7 @@ void diffuse(const std::vector<Sweep>& sweeps, Diffusion& diffusion, int32_t ite
       for (; report && reported < through; ++reported)
         progress.update(static_cast<double>(reported) / iterations);
     };
-    diffusion.run(sweep, 0, barrier, done);
+    diffusion.run(sweep, 0, *barrier, done);
     sweep_start += sweep.steps;
   }
   for (std::thread& worker : workers) worker.join();
