@@ -51,6 +51,10 @@ SCENARIO(progress_stages_reach_the_host) {
                                arguments) == GIMP_PDB_SUCCESS,
                 "the run succeeds");
   gimp_progress_uninstall(callback);
+  // A host call after the uninstall: progress calls the host still had queued
+  // for the callback are answered while waiting for it, not after the driver
+  // has returned (which the host would take for the driver's own answer).
+  gimp_image_delete(img.image);
 
   const std::vector<std::string> titles = {"Laplace Operator", "Gradient Vector Field",
                                            "Snakes - Iterations"};
