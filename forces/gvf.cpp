@@ -14,8 +14,8 @@
 // way is a pass over the whole grid per step, bound by memory traffic. Here
 // the grid is cut into bands of rows, and each band runs many steps in one
 // sweep across the columns: step j of column c is made as soon as step j - 1
-// of columns c - 1, c and c + 1 exist, and only three columns per step are
-// kept, so the intermediate steps stay in cache. Bands are skewed (step j of
+// of columns c - 1, c and c + 1 exist, and only about two columns per step
+// are kept, so the intermediate steps stay in cache. Bands are skewed (step j of
 // a band covers its rows shifted up by j) and take the two rows above them
 // from the band before, which runs a few columns ahead, possibly on another
 // thread; so nothing is computed twice, and the last step can be written
@@ -29,7 +29,9 @@ namespace {
 // PASS_STEPS steps each.
 constexpr int32_t SINGLE_SWEEP_STEPS = 64;
 constexpr int32_t PASS_STEPS = 32;
-// Bands this high keep the columns of all steps of a sweep near the core.
+// Each column step has a fixed cost (calls, edges, runs of memory starting
+// afresh) that bands this high spread over enough rows; their working set
+// streams from the shared cache fast enough.
 constexpr int32_t BAND_ROWS = 768;
 // How far ahead of the sweep a band's rows of the grids are asked for.
 constexpr int32_t PREFETCH_COLUMNS = 3;
@@ -267,8 +269,7 @@ class Diffusion {
     // Step j of column c takes the slot of step j - 1 of column c - 1, its
     // left neighbour, which nothing reads after it: one slot per diagonal
     // c - j, and 2 * steps + 2 of them live at once rather than three
-    // columns per step, so that a band's working set stays in the core's
-    // second-level cache.
+    // columns per step: a third less working set to bring in.
     Vector2* ring = rings_[t].get();
     const int32_t diagonals = 2 * max_steps_ + 2;
     auto slot = [&](int32_t j, int32_t c) {
