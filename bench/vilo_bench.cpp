@@ -110,7 +110,7 @@ Figures run_fast(int32_t w, int32_t h, int threads, const Options& options) {
 
   // As the snake does it: the gradient is released right after the field.
   start = std::chrono::steady_clock::now();
-  VectorGrid gradient = gradient_field(map);
+  VectorGrid gradient = gradient_field(map, threads);
   figures.gradient_seconds = seconds_since(start);
   const VectorGrid field =
       gvf_field(std::move(gradient), options.iterations, options.mu, quiet, threads);

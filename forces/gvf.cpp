@@ -14,8 +14,8 @@
 // way is a pass over the whole grid per step, bound by memory traffic. Here
 // the grid is cut into bands of rows, and each band runs many steps in one
 // sweep across the columns: step j of column c is made as soon as step j - 1
-// of columns c - 1, c and c + 1 exist, and only three columns per step are
-// kept, so the intermediate steps stay in cache. Bands are skewed (step j of
+// of columns c - 1, c and c + 1 exist, and only about two columns per step
+// are kept, so the intermediate steps stay in cache. Bands are skewed (step j of
 // a band covers its rows shifted up by j) and take the two rows above them
 // from the band before, which runs a few columns ahead, possibly on another
 // thread; so nothing is computed twice, and the last step can be written
@@ -29,8 +29,10 @@ namespace {
 // PASS_STEPS steps each.
 constexpr int32_t SINGLE_SWEEP_STEPS = 64;
 constexpr int32_t PASS_STEPS = 32;
-// Bands this high keep the columns of all steps of a sweep near the core.
-constexpr int32_t BAND_ROWS = 256;
+// Each column step has a fixed cost (calls, edges, runs of memory starting
+// afresh) that bands this high spread over enough rows; their working set
+// streams from the shared cache fast enough.
+constexpr int32_t BAND_ROWS = 768;
 // How far ahead of the sweep a band's rows of the grids are asked for.
 constexpr int32_t PREFETCH_COLUMNS = 3;
 
@@ -74,20 +76,31 @@ typedef long long PairIndex __attribute__((vector_size(32)));
 
 // The inner rows [from, to) of a column, two cells at a time. Edge columns
 // have their mirrored inner neighbour in `left`. `out` may be the gradient's
-// own storage: each pair of cells is read before it is written.
+// own storage, or `left` and `right`: each pair of cells of those is read
+// before it is written.
 template <bool Edge>
-__attribute__((always_inline)) inline int32_t inner_rows(const Vector2* __restrict left, const Vector2* __restrict mid,
-                          const Vector2* __restrict right, const Vector2* gradient, Vector2* out,
+__attribute__((always_inline)) inline int32_t inner_rows(const Vector2* left, const Vector2* __restrict mid,
+                          const Vector2* right, const Vector2* gradient, Vector2* out,
                           int32_t from, int32_t to, double mu4) {
   const Pair2 quarter = {0.25, 0.25, 0.25, 0.25}, one = {1, 1, 1, 1}, two = {2, 2, 2, 2};
   const Pair2 weight = {mu4, mu4, mu4, mu4};
   int32_t i = from;
+  if (i + 2 > to) return i;
+  // Up and down are the centre pair shifted by one cell: made from the
+  // centre pairs either side, rather than loaded again across cache lines.
+  // Down of one pair is up of the next.
+  Pair2 up, centre;
+  VILO_LOAD(up, mid + i - 1);
+  VILO_LOAD(centre, mid + i);
   for (; i + 2 <= to; i += 2) {
-    Pair2 centre, l, r, up, down, g;
-    VILO_LOAD(centre, mid + i);
+    Pair2 down, next, l, r, g;
+    if (i + 4 <= to) {
+      VILO_LOAD(next, mid + i + 2);
+      down = __builtin_shuffle(centre, next, PairIndex{2, 3, 4, 5});
+    } else {
+      VILO_LOAD(down, mid + i + 1);
+    }
     VILO_LOAD(l, left + i);
-    VILO_LOAD(up, mid + i - 1);
-    VILO_LOAD(down, mid + i + 1);
     VILO_LOAD(g, gradient + i);
     Pair2 sum;
     if (Edge) {
@@ -101,8 +114,10 @@ __attribute__((always_inline)) inline int32_t inner_rows(const Vector2* __restri
     // Gx * Gx + Gy * Gy in the x lane, Gy * Gy + Gx * Gx in the y lane: the
     // same sum, since addition is commutative.
     const Pair2 b = squares + __builtin_shuffle(squares, PairIndex{1, 0, 3, 2});
-    const Pair2 next = ((one - b) * centre + weight * laplacian) + b * g;
-    __builtin_memcpy(out + i, &next, sizeof next);
+    const Pair2 result = ((one - b) * centre + weight * laplacian) + b * g;
+    __builtin_memcpy(out + i, &result, sizeof result);
+    up = down;
+    centre = next;
   }
   return i;
 }
@@ -190,11 +205,11 @@ class Diffusion {
  public:
   Diffusion(int32_t width, int32_t height, int32_t max_steps, double mu, int threads)
       : width_(width), height_(height), max_steps_(max_steps), mu4_(4 * mu) {
-    // Enough bands for every thread to have a few, but no lower than the
-    // rows a sweep shifts its steps by.
-    const int32_t band_rows =
-        std::max(max_steps + 2, std::min(BAND_ROWS, height / (2 * std::max(1, threads))));
-    const int32_t count = std::max(1, height / band_rows);
+    // Bands no higher than BAND_ROWS, as many for every thread, but none
+    // lower than the rows a sweep shifts its steps by.
+    const int32_t per_thread = (height + BAND_ROWS * threads - 1) / (BAND_ROWS * threads);
+    const int32_t count =
+        std::max(1, std::min(per_thread * threads, height / (max_steps + 2)));
     int32_t tallest = 0;
     for (int32_t b = 0; b < count; ++b) {
       const auto top = static_cast<int32_t>(static_cast<int64_t>(b) * height / count);
@@ -205,7 +220,7 @@ class Diffusion {
     threads_ = std::min(threads, count);
     segment_ = static_cast<std::size_t>(tallest + max_steps + 2);
     for (int t = 0; t < threads_; ++t) {
-      rings_.emplace_back(new Vector2[static_cast<std::size_t>(3 * max_steps) * segment_]);
+      rings_.emplace_back(new Vector2[static_cast<std::size_t>(2 * max_steps + 2) * segment_]);
     }
     // Band b hands its rows on in carry slot b % 2. Band b + 2 writes an
     // entry of that slot at the step band b + 1 reads it, and only once band
@@ -246,13 +261,19 @@ class Diffusion {
     const bool last = b + 1 == bands_.size();
     auto lo = [&](int32_t j) { return std::max(0, band.top - j); };
     auto hi = [&](int32_t j) { return last ? height_ : band.bottom - j; };
-    // Index 0 of a slot of step j holds row top - j - 2.
-    auto index = [&](int32_t j, int32_t row) {
-      return static_cast<std::size_t>(row - (band.top - j - 2));
+    // A row has the same place in a slot at every step, index 0 holding
+    // row top - max_steps - 2.
+    auto index = [&](int32_t, int32_t row) {
+      return static_cast<std::size_t>(row - (band.top - max_steps_ - 2));
     };
+    // Step j of column c takes the slot of step j - 1 of column c - 1, its
+    // left neighbour, which nothing reads after it: one slot per diagonal
+    // c - j, and 2 * steps + 2 of them live at once rather than three
+    // columns per step: a third less working set to bring in.
     Vector2* ring = rings_[t].get();
+    const int32_t diagonals = 2 * max_steps_ + 2;
     auto slot = [&](int32_t j, int32_t c) {
-      return ring + static_cast<std::size_t>(3 * j + c % 3) * segment_;
+      return ring + static_cast<std::size_t>((c - j + diagonals) % diagonals) * segment_;
     };
     // Carries are laid out by step, c + j, so that one step's entries are
     // adjacent.
@@ -266,12 +287,13 @@ class Diffusion {
     auto exchange = [&](int32_t j, int32_t c) {
       Vector2* s = slot(j, c);
       if (!first) {
+        s += index(j, band.top - j - 2);
         const Vector2* in = carry(carry_in, j, c);
         s[0] = in[0];
         s[1] = in[1];
       }
       if (!last) {
-        const Vector2* from = s + index(j, band.bottom - j - 2);
+        const Vector2* from = slot(j, c) + index(j, band.bottom - j - 2);
         Vector2* out = carry(carry_out, j, c);
         out[0] = from[0];
         out[1] = from[1];

@@ -10,7 +10,9 @@
 constexpr const char* GVF_TITLE = N_("Gradient Vector Field");
 
 // Central differences of the edge map; 0 across the borders. New grid.
-VectorGrid gradient_field(const RealGrid& edge_map);
+// With threads > 1, runs of columns are made on worker threads, joined
+// before it returns; the cells are the same.
+VectorGrid gradient_field(const RealGrid& edge_map, int threads = 1);
 
 // `iterations` explicit diffusion steps with weight `mu`, starting from the
 // gradient; a copy of the gradient when iterations <= 0 or the grid is

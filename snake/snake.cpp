@@ -35,7 +35,7 @@ VectorGrid image_force_field(const RealGrid& edges, const SnakeSettings& setting
   if (settings.image_force == 0) return max_neighbour_force(edges);
   // The gradient is needed only to start the diffusion, which is built in
   // its storage.
-  return gvf_field(gradient_field(edges), settings.gvf_iterations, settings.gvf_noise, progress,
+  return gvf_field(gradient_field(edges, threads), settings.gvf_iterations, settings.gvf_noise, progress,
                    threads);
 }
 

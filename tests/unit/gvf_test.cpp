@@ -49,6 +49,19 @@ TEST(Gradient, OfASingleColumnOrRowHasOnlyTheComponentAlongIt) {
   }
 }
 
+TEST(Gradient, IsTheSameOnAnyNumberOfThreads) {
+  std::mt19937 random(11);
+  std::uniform_real_distribution<double> value(0.0, 1.0);
+  RealGrid f(259, 31);
+  for (int32_t x = 0; x < f.width(); ++x)
+    for (int32_t y = 0; y < f.height(); ++y) f.cell(x, y) = value(random);
+  const VectorGrid single = gradient_field(f);
+  for (const int threads : {2, 3, 8, 64}) {
+    SCOPED_TRACE(threads);
+    EXPECT_TRUE(same_bits(gradient_field(f, threads), single));
+  }
+}
+
 TEST(Gvf, OneStepFromACentralGradient) {
   VectorGrid g(3, 3);
   g.cell(1, 1) = {0.5, 0};
