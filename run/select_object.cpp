@@ -1,5 +1,6 @@
 #include "run/select_object.h"
 
+#include <cstddef>
 #include <cstdlib>
 #include <optional>
 
@@ -46,40 +47,59 @@ std::optional<gint32> first_path(gint32 image) {
   return first_of(paths, count);
 }
 
-void call_sel2path(gint32 image, gint32 drawable) {
-  GimpParam params[3];
-  params[0].type = GIMP_PDB_INT32;
-  params[0].data.d_int32 = GIMP_RUN_NONINTERACTIVE;
-  params[1].type = GIMP_PDB_IMAGE;
-  params[1].data.d_image = image;
-  params[2].type = GIMP_PDB_DRAWABLE;
-  params[2].data.d_drawable = drawable;
-  gint count = 0;
-  GimpParam* values = gimp_run_procedure2("plug_in_sel2path", &count, 3, params);
-  gimp_destroy_params(values, count);
+GimpParam int32_param(gint32 value) {
+  GimpParam param;
+  param.type = GIMP_PDB_INT32;
+  param.data.d_int32 = value;
+  return param;
 }
 
-// Returns true when the host reported a successful blur.
-bool blur(gint32 image, gint32 layer, double radius) {
-  GimpParam params[6];
-  params[0].type = GIMP_PDB_INT32;
-  params[0].data.d_int32 = GIMP_RUN_NONINTERACTIVE;
-  params[1].type = GIMP_PDB_IMAGE;
-  params[1].data.d_image = image;
-  params[2].type = GIMP_PDB_DRAWABLE;
-  params[2].data.d_drawable = layer;
-  params[3].type = GIMP_PDB_FLOAT;
-  params[3].data.d_float = radius;
-  params[4].type = GIMP_PDB_INT32;
-  params[4].data.d_int32 = 1;  // horizontal
-  params[5].type = GIMP_PDB_INT32;
-  params[5].data.d_int32 = 1;  // vertical
+GimpParam image_param(gint32 image) {
+  GimpParam param;
+  param.type = GIMP_PDB_IMAGE;
+  param.data.d_image = image;
+  return param;
+}
+
+GimpParam drawable_param(gint32 drawable) {
+  GimpParam param;
+  param.type = GIMP_PDB_DRAWABLE;
+  param.data.d_drawable = drawable;
+  return param;
+}
+
+GimpParam float_param(double value) {
+  GimpParam param;
+  param.type = GIMP_PDB_FLOAT;
+  param.data.d_float = value;
+  return param;
+}
+
+// Calls a host procedure by name; true when it reported success. Its return
+// values are released in every case.
+template <std::size_t N>
+bool run_host_procedure(const char* name, GimpParam (&params)[N]) {
   gint count = 0;
-  GimpParam* values = gimp_run_procedure2("plug_in_gauss_iir", &count, 6, params);
+  GimpParam* values = gimp_run_procedure2(name, &count, static_cast<gint>(N), params);
   const bool done = values != nullptr && count > 0 && values[0].type == GIMP_PDB_STATUS &&
                     values[0].data.d_status == GIMP_PDB_SUCCESS;
   gimp_destroy_params(values, count);
   return done;
+}
+
+// Its outcome is not relied on: what counts is whether a path appeared.
+void call_sel2path(gint32 image, gint32 drawable) {
+  GimpParam params[] = {int32_param(GIMP_RUN_NONINTERACTIVE), image_param(image),
+                        drawable_param(drawable)};
+  run_host_procedure("plug_in_sel2path", params);
+}
+
+// Blurs the layer in place, both directions; true when the host did it.
+bool blur(gint32 image, gint32 layer, double radius) {
+  GimpParam params[] = {int32_param(GIMP_RUN_NONINTERACTIVE), image_param(image),
+                        drawable_param(layer), float_param(radius),
+                        int32_param(1) /* horizontal */, int32_param(1) /* vertical */};
+  return run_host_procedure("plug_in_gauss_iir", params);
 }
 
 // The path made from the selection is the one that was not in the image
