@@ -31,8 +31,9 @@ constexpr int32_t SINGLE_SWEEP_STEPS = 64;
 constexpr int32_t PASS_STEPS = 32;
 // Each column step has a fixed cost (calls, edges, runs of memory starting
 // afresh) that bands this high spread over enough rows; their working set
-// streams from the shared cache fast enough.
-constexpr int32_t BAND_ROWS = 768;
+// streams from the shared cache fast enough. Measured: 1536 beats 768 by a
+// few per cent on one thread; with more threads the bands are lower anyway.
+constexpr int32_t BAND_ROWS = 1536;
 // How far ahead of the sweep a band's rows of the grids are asked for.
 constexpr int32_t PREFETCH_COLUMNS = 3;
 
@@ -42,12 +43,11 @@ void prefetch(const Vector2* column, int32_t from, int32_t to) {
   __builtin_prefetch(column + to - 1);
 }
 
-// One cell's step from its Laplacian l: B = Gx * Gx + Gy * Gy is made
-// afresh from the gradient each time, which costs less than bringing a
-// stored copy in from memory.
-Vector2 diffused(Vector2 u, Vector2 l, Vector2 g, double mu4) {
-  const double b = g.x * g.x + g.y * g.y;
-  return {((1 - b) * u.x + mu4 * l.x) + b * g.x, ((1 - b) * u.y + mu4 * l.y) + b * g.y};
+// One cell's step from its Laplacian l, with kept = 1 - B in both lanes and
+// pull = B * G, where B = Gx * Gx + Gy * Gy: the same for every step, so
+// made once per column and sweep (see `weights`) rather than at each step.
+Vector2 diffused(Vector2 u, Vector2 l, Vector2 kept, Vector2 pull, double mu4) {
+  return {(kept.x * u.x + mu4 * l.x) + pull.x, (kept.y * u.y + mu4 * l.y) + pull.y};
 }
 
 // 0.25 * (2 * a + b + c) - centre: a border cell with its mirrored neighbour a.
@@ -74,50 +74,97 @@ typedef long long PairIndex __attribute__((vector_size(32)));
 // Taken by reference, so that no vector crosses a call in the plain build.
 #define VILO_LOAD(v, cells) __builtin_memcpy(&(v), (cells), sizeof(v))
 
+// One pair of cells, read before it is written: every lane goes through the
+// scalar expressions above, operation for operation.
+template <bool Edge>
+__attribute__((always_inline)) inline void inner_pair(const Vector2* left, const Vector2* right,
+                                                      const Vector2* kept, const Vector2* pull,
+                                                      Vector2* out, Pair2 up, Pair2 centre,
+                                                      Pair2 down, Pair2 weight) {
+  const Pair2 quarter = {0.25, 0.25, 0.25, 0.25}, two = {2, 2, 2, 2};
+  Pair2 l, r, k, p;
+  VILO_LOAD(l, left);
+  VILO_LOAD(k, kept);
+  VILO_LOAD(p, pull);
+  Pair2 sum;
+  if (Edge) {
+    sum = (two * l + up) + down;
+  } else {
+    VILO_LOAD(r, right);
+    sum = ((l + r) + up) + down;
+  }
+  const Pair2 laplacian = quarter * sum - centre;
+  const Pair2 result = (k * centre + weight * laplacian) + p;
+  __builtin_memcpy(out, &result, sizeof result);
+}
+
+// kept = 1 - B and pull = B * G for rows [from, to) of a gradient column.
+// Gx * Gx + Gy * Gy in the x lane, Gy * Gy + Gx * Gx in the y lane: the same
+// sum, since addition is commutative.
+void weights(const Vector2* gradient, Vector2* kept, Vector2* pull, int32_t from, int32_t to) {
+  const Pair2 one = {1, 1, 1, 1};
+  int32_t i = from;
+  for (; i + 2 <= to; i += 2) {
+    Pair2 g;
+    VILO_LOAD(g, gradient + i);
+    const Pair2 squares = g * g;
+    const Pair2 b = squares + __builtin_shuffle(squares, PairIndex{1, 0, 3, 2});
+    const Pair2 k = one - b, p = b * g;
+    __builtin_memcpy(kept + i, &k, sizeof k);
+    __builtin_memcpy(pull + i, &p, sizeof p);
+  }
+  for (; i < to; ++i) {
+    const Vector2 g = gradient[i];
+    const double b = g.x * g.x + g.y * g.y;
+    kept[i] = {1 - b, 1 - b};
+    pull[i] = {b * g.x, b * g.y};
+  }
+}
+
 // The inner rows [from, to) of a column, two cells at a time. Edge columns
 // have their mirrored inner neighbour in `left`. `out` may be the gradient's
 // own storage, or `left` and `right`: each pair of cells of those is read
 // before it is written.
 template <bool Edge>
 __attribute__((always_inline)) inline int32_t inner_rows(const Vector2* left, const Vector2* __restrict mid,
-                          const Vector2* right, const Vector2* gradient, Vector2* out,
-                          int32_t from, int32_t to, double mu4) {
-  const Pair2 quarter = {0.25, 0.25, 0.25, 0.25}, one = {1, 1, 1, 1}, two = {2, 2, 2, 2};
+                          const Vector2* right, const Vector2* kept, const Vector2* pull,
+                          Vector2* out, int32_t from, int32_t to, double mu4) {
   const Pair2 weight = {mu4, mu4, mu4, mu4};
   int32_t i = from;
   if (i + 2 > to) return i;
   // Up and down are the centre pair shifted by one cell: made from the
   // centre pairs either side, rather than loaded again across cache lines.
-  // Down of one pair is up of the next.
+  // Down of one pair is up of the next. Two pairs a round, so that the
+  // loop's own bookkeeping is shared and their latencies overlap.
   Pair2 up, centre;
   VILO_LOAD(up, mid + i - 1);
   VILO_LOAD(centre, mid + i);
-  for (; i + 2 <= to; i += 2) {
-    Pair2 down, next, l, r, g;
-    if (i + 4 <= to) {
-      VILO_LOAD(next, mid + i + 2);
-      down = __builtin_shuffle(centre, next, PairIndex{2, 3, 4, 5});
-    } else {
-      VILO_LOAD(down, mid + i + 1);
-    }
-    VILO_LOAD(l, left + i);
-    VILO_LOAD(g, gradient + i);
-    Pair2 sum;
-    if (Edge) {
-      sum = (two * l + up) + down;
-    } else {
-      VILO_LOAD(r, right + i);
-      sum = ((l + r) + up) + down;
-    }
-    const Pair2 laplacian = quarter * sum - centre;
-    const Pair2 squares = g * g;
-    // Gx * Gx + Gy * Gy in the x lane, Gy * Gy + Gx * Gx in the y lane: the
-    // same sum, since addition is commutative.
-    const Pair2 b = squares + __builtin_shuffle(squares, PairIndex{1, 0, 3, 2});
-    const Pair2 result = ((one - b) * centre + weight * laplacian) + b * g;
-    __builtin_memcpy(out + i, &result, sizeof result);
+  for (; i + 6 <= to; i += 4) {
+    Pair2 next, after;
+    VILO_LOAD(next, mid + i + 2);
+    VILO_LOAD(after, mid + i + 4);
+    const Pair2 down = __builtin_shuffle(centre, next, PairIndex{2, 3, 4, 5});
+    const Pair2 below = __builtin_shuffle(next, after, PairIndex{2, 3, 4, 5});
+    inner_pair<Edge>(left + i, right + i, kept + i, pull + i, out + i, up, centre, down, weight);
+    inner_pair<Edge>(left + i + 2, right + i + 2, kept + i + 2, pull + i + 2, out + i + 2, down,
+                     next, below, weight);
+    up = below;
+    centre = after;
+  }
+  if (i + 4 <= to) {
+    Pair2 next;
+    VILO_LOAD(next, mid + i + 2);
+    const Pair2 down = __builtin_shuffle(centre, next, PairIndex{2, 3, 4, 5});
+    inner_pair<Edge>(left + i, right + i, kept + i, pull + i, out + i, up, centre, down, weight);
     up = down;
     centre = next;
+    i += 2;
+  }
+  if (i + 2 <= to) {
+    Pair2 down;
+    VILO_LOAD(down, mid + i + 1);
+    inner_pair<Edge>(left + i, right + i, kept + i, pull + i, out + i, up, centre, down, weight);
+    i += 2;
   }
   return i;
 }
@@ -131,7 +178,8 @@ __attribute__((always_inline)) inline int32_t inner_rows(const Vector2* left, co
 __attribute__((target_clones("avx2", "default")))
 #endif
 void step_column(const Vector2* left, const Vector2* mid, const Vector2* right,
-                 const Vector2* gradient, Vector2* out, int32_t lo, int32_t hi, int32_t height,
+                 const Vector2* kept, const Vector2* pull, Vector2* out, int32_t lo, int32_t hi,
+                 int32_t height,
                  bool edge, double mu4) {
   const int32_t count = hi - lo;
   const int32_t last = hi == height ? count - 1 : count;
@@ -139,21 +187,21 @@ void step_column(const Vector2* left, const Vector2* mid, const Vector2* right,
   if (lo == 0) {
     const Vector2 l = edge ? corner(left[0], mid[1], mid[0])
                            : mirrored(mid[1], left[0], right[0], mid[0]);
-    out[0] = diffused(mid[0], l, gradient[0], mu4);
+    out[0] = diffused(mid[0], l, kept[0], pull[0], mu4);
     i = 1;
   }
-  i = edge ? inner_rows<true>(left, mid, right, gradient, out, i, last, mu4)
-           : inner_rows<false>(left, mid, right, gradient, out, i, last, mu4);
+  i = edge ? inner_rows<true>(left, mid, right, kept, pull, out, i, last, mu4)
+           : inner_rows<false>(left, mid, right, kept, pull, out, i, last, mu4);
   for (; i < last; ++i) {
     const Vector2 l = edge ? mirrored(left[i], mid[i - 1], mid[i + 1], mid[i])
                            : inner(left[i], right[i], mid[i - 1], mid[i + 1], mid[i]);
-    out[i] = diffused(mid[i], l, gradient[i], mu4);
+    out[i] = diffused(mid[i], l, kept[i], pull[i], mu4);
   }
   if (hi == height) {
     i = count - 1;
     const Vector2 l = edge ? corner(left[i], mid[i - 1], mid[i])
                            : mirrored(mid[i - 1], left[i], right[i], mid[i]);
-    out[i] = diffused(mid[i], l, gradient[i], mu4);
+    out[i] = diffused(mid[i], l, kept[i], pull[i], mu4);
   }
 }
 
@@ -221,6 +269,7 @@ class Diffusion {
     segment_ = static_cast<std::size_t>(tallest + max_steps + 2);
     for (int t = 0; t < threads_; ++t) {
       rings_.emplace_back(new Vector2[static_cast<std::size_t>(2 * max_steps + 2) * segment_]);
+      weights_.emplace_back(new Vector2[static_cast<std::size_t>(2 * max_steps) * segment_]);
     }
     // Band b hands its rows on in carry slot b % 2. Band b + 2 writes an
     // entry of that slot at the step band b + 1 reads it, and only once band
@@ -271,9 +320,15 @@ class Diffusion {
     // c - j, and 2 * steps + 2 of them live at once rather than three
     // columns per step: a third less working set to bring in.
     Vector2* ring = rings_[t].get();
+    // A pass reads diagonals from step - 2 * steps - 1 to step: from the
+    // last multiple of their count below step, one wrap at most, and no
+    // division in the column steps.
     const int32_t diagonals = 2 * max_steps_ + 2;
+    int32_t ring_origin = 0;
     auto slot = [&](int32_t j, int32_t c) {
-      return ring + static_cast<std::size_t>((c - j + diagonals) % diagonals) * segment_;
+      int32_t d = c - j - ring_origin;
+      if (d < 0) d += diagonals;
+      return ring + static_cast<std::size_t>(d) * segment_;
     };
     // Carries are laid out by step, c + j, so that one step's entries are
     // adjacent.
@@ -311,8 +366,21 @@ class Diffusion {
       return slot(j, c) + index(j, row);
     };
 
+    // Column c's weights are made when step 1 reaches it and serve steps 2
+    // to `steps` after it; the last step may overwrite the gradient only
+    // later. The rows every step of the sweep reads: lo(steps) to hi(1).
+    int32_t weights_origin = 0;  // likewise: columns step - steps to step - 1
+    auto kept = [&](int32_t c) {
+      int32_t w = c - weights_origin;
+      if (w < 0) w += max_steps_;
+      return weights_[t].get() + static_cast<std::size_t>(2 * w) * segment_;
+    };
+    const int32_t weight_to = hi(1);
+
     const int32_t total = width_ + steps;  // step t takes column t, then ...
     for (int32_t step = 0; step < total; ++step) {
+      if (step - ring_origin == diagonals) ring_origin = step;
+      if (step - weights_origin == max_steps_) weights_origin = step;
       if (!first) {
         const int32_t wanted = step + 1;
         while (done_[b - 1].load(std::memory_order_acquire) < wanted) std::this_thread::yield();
@@ -332,6 +400,11 @@ class Diffusion {
           exchange(0, step);
         }
       }
+      if (step >= 1 && step <= width_) {
+        const int32_t c = step - 1;
+        weights(sweep.gradient->column(c) + rows_from, kept(c) + index(0, rows_from),
+                kept(c) + segment_ + index(0, rows_from), 0, weight_to - rows_from);
+      }
       // ... makes step j of column step - j.
       for (int32_t j = 1; j <= steps; ++j) {
         const int32_t c = step - j;
@@ -344,8 +417,9 @@ class Diffusion {
         Vector2* out = j == steps ? sweep.target->column(c) + from : slot(j, c) + index(j, from);
         // The last step may overwrite the gradient's cells: no step of any
         // band reads them any more, this one reads each before its write.
+        const std::size_t at = index(j, from);
         step_column(before(j - 1, cl, from), before(j - 1, c, from), before(j - 1, cr, from),
-                    sweep.gradient->column(c) + from, out, from, to, height_, edge, mu4_);
+                    kept(c) + at, kept(c) + segment_ + at, out, from, to, height_, edge, mu4_);
         if (j < steps) exchange(j, c);
       }
       done_[b].store(step + 1, std::memory_order_release);
@@ -362,6 +436,9 @@ class Diffusion {
   std::vector<Band> bands_;
   std::size_t segment_ = 0;
   std::vector<std::unique_ptr<Vector2[]>> rings_;
+  // Per thread, kept and pull of the last max_steps columns a band's steps
+  // read, by column modulo max_steps.
+  std::vector<std::unique_ptr<Vector2[]>> weights_;
   std::size_t carry_slots_ = 0;
   std::size_t carry_size_ = 0;
   std::unique_ptr<Vector2[]> carry_;
