@@ -161,20 +161,23 @@ gint32 add_path(gint32 image, const char* name, const std::vector<std::vector<do
   return path;
 }
 
+// The ids of a list the host handed out; the list is released here.
+static std::vector<gint32> take_ids(gint* ids, gint count) {
+  std::vector<gint32> result(ids, ids + count);
+  g_free(ids);
+  return result;
+}
+
 std::vector<gint32> paths_of(gint32 image) {
   gint count = 0;
   gint* paths = gimp_image_get_vectors(image, &count);
-  std::vector<gint32> result(paths, paths + count);
-  g_free(paths);
-  return result;
+  return take_ids(paths, count);
 }
 
 std::vector<gint32> strokes_of(gint32 path) {
   gint count = 0;
   gint* strokes = gimp_vectors_get_strokes(path, &count);
-  std::vector<gint32> result(strokes, strokes + count);
-  g_free(strokes);
-  return result;
+  return take_ids(strokes, count);
 }
 
 std::vector<double> stroke_points(gint32 path, gint32 stroke, bool* closed) {
