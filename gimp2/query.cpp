@@ -5,6 +5,7 @@
 #include "core/procedures/procedures.h"
 #include "gimp2/arguments.h"
 #include "gimp2/i18n.h"
+#include "gimp2/object_query.h"
 
 namespace {
 
@@ -53,4 +54,5 @@ void query() {
     gimp_plugin_icon_register(procedure.name, GIMP_ICON_TYPE_ICON_NAME,
                               reinterpret_cast<const guint8*>(ICON));
   }
+  register_object_procedure();
 }

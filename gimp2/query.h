@@ -1,4 +1,4 @@
 #pragma once
-// Registers both procedures with the host: text domain, help, arguments,
+// Registers the three procedures with the host: text domain, help, arguments,
 // menus and icon.
 void query();

@@ -3,14 +3,17 @@
 #include <libintl.h>
 
 #include <exception>
+#include <cstring>
 #include <memory>
 #include <new>
 
+#include "core/procedures/object_settings.h"
 #include "core/procedures/procedures.h"
 #include "core/procedures/run_plan.h"
 #include "core/procedures/settings.h"
 #include "gimp2/arguments.h"
 #include "gimp2/i18n.h"
+#include "gimp2/object_run.h"
 #include "gimp2/options_dialog.h"
 #include "gimp2/select_object.h"
 
@@ -76,6 +79,9 @@ CallStatus run_procedure(const gchar* name, gint nparams, const GimpParam* param
 CallStatus run_within_boundary(const gchar* name, gint nparams, const GimpParam* param,
                                const char** message) {
   try {
+    if (std::strcmp(name, PROCEDURE_OBJECT) == 0) {
+      return run_object_procedure(nparams, param, message);
+    }
     return run_procedure(name, nparams, param);
   } catch (const std::bad_alloc&) {
     *message = _("Not enough memory for this image: the image is unchanged.");

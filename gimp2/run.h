@@ -1,6 +1,6 @@
 #pragma once
 #include <libgimp/gimp.h>
 
-// Carries out one call of either procedure and reports exactly one status.
+// Carries out one call of any of the three procedures and reports exactly one status.
 void run(const gchar* name, gint nparams, const GimpParam* param, gint* nreturn_vals,
          GimpParam** return_vals);

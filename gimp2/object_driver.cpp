@@ -1,0 +1,110 @@
+#include "gimp2/object_driver.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <utility>
+
+#include "core/procedures/object_worker.h"
+#include "gimp2/fault_point.h"
+#include "gimp2/i18n.h"
+#include "gimp2/object_progress.h"
+#include "gimp2/object_start.h"
+#include "gimp2/run_guard.h"
+
+using vilo::object::Hint;
+using vilo::object::ObjectResult;
+using vilo::object::ObjectStatus;
+
+namespace {
+
+constexpr int POLL_MILLISECONDS = 100;
+
+bool covers_anything(const vilo::object::ByteMask& mask) {
+  return std::any_of(mask.values.begin(), mask.values.end(), [](uint8_t v) { return v != 0; });
+}
+
+// One closed polygon stroke per ring, in image coordinates: each corner is
+// an anchor with both handles on it.
+void add_result_path(const ObjectInputs& inputs, const ObjectResult& result, ImageRunGuard& guard) {
+  const gint32 path = gimp_vectors_new(inputs.image, _("Vilo object"));
+  gimp_image_insert_vectors(inputs.image, path, 0, -1);
+  guard.added(path);
+  for (const vilo::object::Ring& ring : result.outline.rings) {
+    if (ring.points.size() < 3) continue;
+    std::vector<gdouble> controls;
+    controls.reserve(ring.points.size() * 6);
+    for (const vilo::object::Point& p : ring.points) {
+      for (int k = 0; k < 3; ++k) {
+        controls.push_back(p.x + inputs.area.x);
+        controls.push_back(p.y + inputs.area.y);
+      }
+    }
+    gimp_vectors_stroke_new_from_points(path, GIMP_VECTORS_STROKE_TYPE_BEZIER,
+                                        static_cast<gint>(controls.size()), controls.data(), TRUE);
+  }
+  guard.release(path);
+}
+
+}  // namespace
+
+ObjectInputs read_object_inputs(gint32 image, gint32 drawable) {
+  ObjectInputs inputs;
+  inputs.image = image;
+  inputs.drawable = drawable;
+  inputs.area = drawable_area(drawable);
+  inputs.start = find_object_start(image, inputs.area).start;
+  inputs.pixels = std::make_shared<const vilo::object::ObjectImage>(read_object_image(drawable));
+  return inputs;
+}
+
+ObjectHints read_hints(gint32 channel, const DrawableArea& area) {
+  if (channel < 0) return nullptr;
+  const vilo::object::ByteMask bytes = read_channel_area(channel, area);
+  auto hints = std::make_shared<std::vector<Hint>>(bytes.values.size());
+  std::transform(bytes.values.begin(), bytes.values.end(), hints->begin(), hint_of_byte);
+  return hints;
+}
+
+int host_thread_count() {
+  gchar* value = gimp_gimprc_query("num-processors");
+  const int threads = value != nullptr ? std::atoi(value) : 1;
+  g_free(value);
+  return std::max(1, threads);
+}
+
+CallStatus run_object_selection(const ObjectInputs& inputs, const ObjectHints& hints,
+                                const ObjectSettings& settings, const char** message) {
+  ObjectJob job{inputs.pixels, inputs.start, hints, object_params_of(settings),
+                host_thread_count()};
+  ObjectWorker worker(std::move(job));
+  ObjectHostProgress progress;
+  while (!worker.wait(POLL_MILLISECONDS)) progress.show(worker.progress());
+  progress.show(worker.progress());
+  fault_point("object_engine");
+  return apply_object_result(inputs, worker.result(), settings, message);
+}
+
+CallStatus apply_object_result(const ObjectInputs& inputs, const ObjectResult& result,
+                               const ObjectSettings& settings, const char** message) {
+  switch (result.status) {
+    case ObjectStatus::cancelled:
+      return CallStatus::cancel;
+    case ObjectStatus::refused:
+      *message = result.reason != nullptr ? _(result.reason)
+                                          : _("The object could not be selected.");
+      return CallStatus::execution_error;
+    case ObjectStatus::done:
+      break;
+  }
+  if (!covers_anything(result.coverage)) {
+    *message = _("No object was found inside the start outline: the selection is unchanged.");
+    return CallStatus::execution_error;
+  }
+  // The path first: until the selection is written, whatever goes wrong
+  // leaves the guard to take the path out again.
+  ImageRunGuard guard(inputs.image);
+  if (settings.keep_path == 1) add_result_path(inputs, result, guard);
+  fault_point("object_result");
+  write_selection(inputs.image, inputs.area, result.coverage);
+  return CallStatus::success;
+}

@@ -1,0 +1,30 @@
+#pragma once
+// The object procedure's reads from the image, all through GEGL so that
+// every precision, grey, indexed (through its colormap) and alpha layers
+// read alike, and its one write: the selection.
+
+#include <libgimp/gimp.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "core/object/object_select.h"
+
+// Where a drawable lies in its image.
+struct DrawableArea {
+  gint x = 0, y = 0;  // the layer's offsets
+  gint width = 0, height = 0;
+};
+DrawableArea drawable_area(gint32 drawable);
+
+// Every pixel of the drawable as floats 0..1 (sRGB-encoded), RGB or grey,
+// alpha last when it has one.
+vilo::object::ObjectImage read_object_image(gint32 drawable);
+
+// The bytes of a channel (the selection, a hints channel) over the area, in
+// the area's pixels; what lies outside the channel reads as 0.
+vilo::object::ByteMask read_channel_area(gint32 channel, const DrawableArea& area);
+
+// Replaces the image's selection by `coverage` (drawable pixels, placed at
+// the area's offsets; nothing is selected elsewhere) as one undo step.
+void write_selection(gint32 image, const DrawableArea& area, const vilo::object::ByteMask& coverage);

@@ -1,0 +1,59 @@
+#include "gimp2/object_query.h"
+
+#include <libgimp/gimp.h>
+
+#include <array>
+#include <cstddef>
+#include <utility>
+
+#include "core/procedures/object_settings.h"
+#include "gimp2/i18n.h"
+
+namespace {
+
+constexpr const char* AUTHOR = "Vilo developers <vilo@example.org>";
+constexpr const char* DATE = "0.1.0, 2025-2026";
+constexpr const char* IMAGE_TYPES = "RGB*, GRAY*, INDEXED*";
+constexpr const char* ICON = "gimp-tool-foreground-select";
+constexpr const char* MENU_PATH = "<Image>/Select";
+
+GimpPDBArgType host_type(ObjectArgumentKind kind) {
+  switch (kind) {
+    case ObjectArgumentKind::int32:
+      return GIMP_PDB_INT32;
+    case ObjectArgumentKind::real:
+      return GIMP_PDB_FLOAT;
+    case ObjectArgumentKind::image:
+      return GIMP_PDB_IMAGE;
+    case ObjectArgumentKind::drawable:
+      return GIMP_PDB_DRAWABLE;
+    case ObjectArgumentKind::channel:
+      return GIMP_PDB_CHANNEL;
+  }
+  return GIMP_PDB_INT32;
+}
+
+// libgimp's table type predates const strings; the host only reads them.
+template <std::size_t... I>
+std::array<GimpParamDef, OBJECT_ARGUMENT_COUNT> host_table(std::index_sequence<I...>) {
+  return {{{host_type(OBJECT_ARGUMENTS[I].kind), const_cast<gchar*>(OBJECT_ARGUMENTS[I].name),
+            const_cast<gchar*>(OBJECT_ARGUMENTS[I].description)}...}};
+}
+
+const std::array<GimpParamDef, OBJECT_ARGUMENT_COUNT> ARGUMENTS =
+    host_table(std::make_index_sequence<OBJECT_ARGUMENT_COUNT>{});
+
+}  // namespace
+
+void register_object_procedure() {
+  gimp_install_procedure(
+      PROCEDURE_OBJECT, N_("Select the object inside a rough outline"),
+      N_("Selects the object that the current selection, the first path or the layer's frame "
+         "roughly outlines, by learning what the object and its surroundings look like. The "
+         "selection is replaced by the object's antialiased outline, every part and hole of it."),
+      AUTHOR, AUTHOR, DATE, N_("Vilo _Object Select..."), IMAGE_TYPES, GIMP_PLUGIN,
+      OBJECT_ARGUMENT_COUNT, 0, ARGUMENTS.data(), nullptr);
+  gimp_plugin_menu_register(PROCEDURE_OBJECT, MENU_PATH);
+  gimp_plugin_icon_register(PROCEDURE_OBJECT, GIMP_ICON_TYPE_ICON_NAME,
+                            reinterpret_cast<const guint8*>(ICON));
+}

@@ -1,0 +1,69 @@
+#include "gimp2/object_start.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "core/object/outline.h"
+
+using vilo::object::ByteMask;
+using vilo::object::ObjectOutline;
+using vilo::object::Ring;
+
+namespace {
+
+// The first id of a list the host handed out; the list is released here.
+std::optional<gint32> first_of(gint* ids, gint count) {
+  std::optional<gint32> first;
+  if (ids != nullptr && count > 0) first = ids[0];
+  g_free(ids);
+  return first;
+}
+
+// How finely the host flattens a stroke's curves, in pixels.
+constexpr gdouble FLATTENING = 0.25;
+
+}  // namespace
+
+ByteMask first_stroke_coverage(gint32 image, const DrawableArea& area) {
+  gint count = 0;
+  const std::optional<gint32> path = first_of(gimp_image_get_vectors(image, &count), count);
+  if (!path) return {};
+  const std::optional<gint32> stroke = first_of(gimp_vectors_get_strokes(*path, &count), count);
+  if (!stroke) return {};
+
+  gint values = 0;
+  gboolean closed = FALSE;
+  gdouble* coords = gimp_vectors_stroke_interpolate(*path, *stroke, FLATTENING, &values, &closed);
+  Ring ring;
+  for (gint i = 0; coords != nullptr && i + 1 < values; i += 2) {
+    ring.points.push_back({coords[i] - area.x, coords[i + 1] - area.y});
+  }
+  g_free(coords);
+  // An open stroke counts as closed by its last segment. Either direction of
+  // drawing encloses the same area: a ring wound as a hole is turned round.
+  if (vilo::object::ring_area(ring) > 0) std::reverse(ring.points.begin(), ring.points.end());
+  ObjectOutline outline;
+  outline.rings.push_back(std::move(ring));
+  return vilo::object::rasterise_outline(outline, area.width, area.height);
+}
+
+ObjectStartFound find_object_start(gint32 image, const DrawableArea& area) {
+  ObjectStartFound found;
+  if (!gimp_selection_is_empty(image)) {
+    found.source = StartSource::selection;
+    found.start.inside = read_channel_area(gimp_image_get_selection(image), area);
+    return found;
+  }
+  ByteMask enclosed = first_stroke_coverage(image, area);
+  if (enclosed.width > 0) {
+    found.source = StartSource::path;
+    found.start.inside = std::move(enclosed);
+    return found;
+  }
+  found.source = StartSource::frame;
+  found.start.frame = true;
+  found.start.inside.width = area.width;
+  found.start.inside.height = area.height;
+  found.start.inside.values.assign(static_cast<size_t>(area.width) * area.height, 255);
+  return found;
+}
