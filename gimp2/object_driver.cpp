@@ -90,8 +90,8 @@ CallStatus apply_object_result(const ObjectInputs& inputs, const ObjectResult& r
     case ObjectStatus::cancelled:
       return CallStatus::cancel;
     case ObjectStatus::refused:
-      *message = result.reason != nullptr ? _(result.reason)
-                                          : _("The object could not be selected.");
+      *message =
+          result.reason != nullptr ? _(result.reason) : _("The object could not be selected.");
       return CallStatus::execution_error;
     case ObjectStatus::done:
       break;

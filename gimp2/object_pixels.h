@@ -27,4 +27,5 @@ vilo::object::ByteMask read_channel_area(gint32 channel, const DrawableArea& are
 
 // Replaces the image's selection by `coverage` (drawable pixels, placed at
 // the area's offsets; nothing is selected elsewhere) as one undo step.
-void write_selection(gint32 image, const DrawableArea& area, const vilo::object::ByteMask& coverage);
+void write_selection(gint32 image, const DrawableArea& area,
+                     const vilo::object::ByteMask& coverage);

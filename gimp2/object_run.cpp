@@ -31,8 +31,9 @@ bool is_channel_of(gint32 channel, gint32 image) {
 CallStatus run_object_procedure(gint nparams, const GimpParam* param, const char** message) {
   const ObjectRunPlan plan = plan_object_run(param[OBJECT_ARG_RUN_MODE].data.d_int32, nparams);
   if (plan.status != CallStatus::success) {
-    *message = _("Call vilo-plug-in-object with run mode, image and drawable, and non-"
-                 "interactively with every argument.");
+    *message =
+        _("Call vilo-plug-in-object with run mode, image and drawable, and non-"
+          "interactively with every argument.");
     return plan.status;
   }
   const gint32 image = param[OBJECT_ARG_IMAGE].data.d_image;
@@ -46,8 +47,9 @@ CallStatus run_object_procedure(gint nparams, const GimpParam* param, const char
   if (plan.source == SettingsSource::stored) {
     const char* problem = nullptr;
     if (!load_object_record(settings, &problem)) {
-      *message = _("The stored settings of Vilo's object select are damaged; nothing was "
-                   "changed.");
+      *message =
+          _("The stored settings of Vilo's object select are damaged; nothing was "
+            "changed.");
       g_log(nullptr, G_LOG_LEVEL_MESSAGE, "%s", _(problem));
       return CallStatus::execution_error;
     }

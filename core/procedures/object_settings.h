@@ -67,8 +67,9 @@ enum ObjectArgument : int {
 
 // The defaults are the ones found best on photographs.
 constexpr std::array<ObjectArgumentSpec, OBJECT_ARGUMENT_COUNT> OBJECT_ARGUMENTS = {{
-    {ObjectArgumentKind::int32, "run-mode", "The run mode { RUN-INTERACTIVE (0), "
-                                            "RUN-NONINTERACTIVE (1), RUN-WITH-LAST-VALS (2) }"},
+    {ObjectArgumentKind::int32, "run-mode",
+     "The run mode { RUN-INTERACTIVE (0), "
+     "RUN-NONINTERACTIVE (1), RUN-WITH-LAST-VALS (2) }"},
     {ObjectArgumentKind::image, "image", "Input image"},
     {ObjectArgumentKind::drawable, "drawable", "The layer whose pixels are looked at"},
     {ObjectArgumentKind::real, "smoothness",

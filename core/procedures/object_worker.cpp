@@ -52,7 +52,8 @@ void ObjectWorker::cancel() { cancel_.store(true, std::memory_order_relaxed); }
 
 bool ObjectWorker::wait(int milliseconds) {
   std::unique_lock<std::mutex> lock(mutex_);
-  return ended_.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] { return finished_; });
+  return ended_.wait_for(lock, std::chrono::milliseconds(milliseconds),
+                         [this] { return finished_; });
 }
 
 bool ObjectWorker::finished() const {
