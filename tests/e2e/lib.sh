@@ -65,6 +65,16 @@ vilo_log_has_wrong_done_count() {
   [ "$seen" -ne "$expected" ] && echo "expected $expected Done messages, saw $seen"
 }
 
+# A scenario that says "expecting line: TEXT" must see TEXT on some other
+# line of the log, such as one the plug-in wrote to its standard error.
+vilo_log_misses_expected_lines() {
+  local text missing=1
+  while IFS= read -r text; do
+    grep -v '^expecting line: ' "$LOG" | grep -qF -- "$text" || { echo "no line with: $text"; missing=0; }
+  done < <(sed -n 's/^expecting line: //p' "$LOG")
+  return $missing
+}
+
 # Starts a private X server on a free display (Xvfb picks it and reports it
 # through -displayfd once it accepts clients) and points DISPLAY at it.
 # Sets X_SERVER_PID; the caller stops it.

@@ -32,4 +32,5 @@ status=0
 grep -qx "PASS $scenario" "$LOG" || { echo "scenario did not pass"; status=1; }
 if vilo_log_has_host_errors >/dev/null; then echo "GIMP reported errors"; status=1; fi
 if vilo_log_has_wrong_done_count; then status=1; fi
+if vilo_log_misses_expected_lines; then status=1; fi
 exit $status

@@ -1,13 +1,19 @@
 #!/usr/bin/env bash
-# Plays the user of one "Vilo Tool" dialog: waits for it to appear, focuses
-# it and performs the actions in order. Keys and clicks go through the X
+# Plays the user of one dialog (titled "Vilo Tool", or as VILO_DIALOG_TITLE
+# says, an extended regular expression): waits for it to appear, focuses it
+# and performs the actions in order. Keys and clicks go through the X
 # server's input extension to the focused window, as a keyboard's and a
 # mouse's would. Needs VILO_PROBE_DIR (the probe module's snapshots) and
 # VILO_SEND_DELETE (the delete-event tool).
 # Actions: key:KEYS (xdotool key names), type:TEXT, probe (a snapshot),
 # click:PATTERN (the middle of the widget whose snapshot line matches the
 # extended regular expression, located through a new snapshot),
-# screenshot:PATH, close (a window manager's delete request).
+# screenshot:PATH, close (a window manager's delete request),
+# stroke:BUTTON:PATTERN:FX0,FY0,FX1,FY1 (presses BUTTON - 1, 3 or ctrl+1 -
+# at fractions FX0,FY0 of the matching widget, drags to FX1,FY1 in small
+# steps and releases), shot:PATTERN:PATH (a screenshot of just that widget,
+# in a format ImageMagick picks from PATH), wait:REGEX (snapshots until one
+# has a line matching REGEX), sleep:SECONDS.
 # At the end it waits for the dialog to be gone, so that the next user
 # cannot mistake it for its own.
 set -u
@@ -22,7 +28,8 @@ fail() {
   exit 1
 }
 
-window=$(timeout "$wait_limit" xdotool search --sync --onlyvisible --name '^Vilo Tool$' | head -n1)
+title=${VILO_DIALOG_TITLE:-^Vilo Tool$}
+window=$(timeout "$wait_limit" xdotool search --sync --onlyvisible --name "$title" | head -n1)
 [ -n "$window" ] || fail "no dialog appeared within ${wait_limit}s"
 # Keep the pointer off the dialog (it opens at the origin): no tooltips.
 xdotool mousemove 1270 1010
@@ -48,6 +55,57 @@ click() {
   xdotool mousemove 1270 1010
 }
 
+# Sets `at` to the geometry x,y,w,h of the first widget whose line in a new
+# snapshot matches (in this shell, so the snapshot count stays right).
+locate() {
+  probe
+  at=$(grep -E -- "$1" "$snapshot" | head -n1 | sed -n 's/.* @\([0-9]*\),\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1,\2,\3,\4/p')
+}
+
+stroke() {
+  local spec=$1 button rest pattern fractions at x y w h modifier=""
+  button=${spec%%:*} rest=${spec#*:}
+  pattern=${rest%:*} fractions=${rest##*:}
+  case $button in ctrl+*) modifier=ctrl button=${button#ctrl+} ;; esac
+  locate "$pattern"
+  [ -n "$at" ] || fail "no widget matches $pattern"
+  IFS=, read -r x y w h <<<"$at"
+  # Twenty steps from the start to the end, in window pixels.
+  local points
+  points=$(awk -v x="$x" -v y="$y" -v w="$w" -v h="$h" -v f="$fractions" 'BEGIN {
+    split(f, a, ","); for (i = 0; i <= 20; i++) {
+      t = i / 20; printf "%d %d\n", x + w * (a[1] + t * (a[3] - a[1])), y + h * (a[2] + t * (a[4] - a[2])) } }')
+  local first=1
+  [ -z "$modifier" ] || xdotool keydown "$modifier"
+  while read -r px py; do
+    xdotool mousemove --window "$window" "$px" "$py"
+    if [ $first = 1 ]; then xdotool mousedown "$button"; first=0; fi
+    sleep 0.02
+  done <<<"$points"
+  xdotool mouseup "$button"
+  [ -z "$modifier" ] || xdotool keyup "$modifier"
+  xdotool mousemove 1270 1010
+}
+
+shot() {
+  local spec=$1 pattern path at x y w h
+  pattern=${spec%:*} path=${spec##*:}
+  locate "$pattern"
+  [ -n "$at" ] || fail "no widget matches $pattern"
+  IFS=, read -r x y w h <<<"$at"
+  /usr/bin/import -window "$window" -crop "${w}x${h}+${x}+${y}" +repage "$path"
+}
+
+wait_for() {
+  local pattern=$1 deadline=$((SECONDS + wait_limit))
+  while [ $SECONDS -lt $deadline ]; do
+    probe
+    grep -qE -- "$pattern" "$snapshot" && return 0
+    sleep 0.2
+  done
+  fail "no snapshot matched $pattern within ${wait_limit}s"
+}
+
 for action in "$@"; do
   case $action in
     key:*) xdotool key "${action#key:}" ;;
@@ -56,6 +114,10 @@ for action in "$@"; do
     click:*) click "${action#click:}" ;;
     screenshot:*) probe && /usr/bin/import -window "$window" "${action#screenshot:}" ;;
     close) "$VILO_SEND_DELETE" "$window" ;;
+    stroke:*) stroke "${action#stroke:}" ;;
+    shot:*) shot "${action#shot:}" ;;
+    wait:*) wait_for "${action#wait:}" ;;
+    sleep:*) sleep "${action#sleep:}" ;;
     *) fail "unknown action $action" ;;
   esac || fail "$action failed"
 done

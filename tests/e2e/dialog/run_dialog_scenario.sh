@@ -15,4 +15,6 @@ trap 'kill "$X_SERVER_PID" 2>/dev/null; rm -rf "$probe_dir"' EXIT
 export GTK_MODULES=$probe VILO_PROBE_DIR=$probe_dir VILO_SEND_DELETE=$send_delete
 export VILO_ANSWER_DIALOG=$here/answer_dialog.sh VILO_SCREENSHOT=${7:-}
 export GIMP_TIMEOUT=${GIMP_TIMEOUT:-90}
+# The object dialog then logs its draw times and what its runs do.
+export VILO_PREVIEW_TIMING=1
 "$here/../run_scenario.sh" "$vilo" "$driver" "$template" "$scenario"

@@ -62,6 +62,20 @@ std::string dialog_snapshot(int number) {
   return text.str();
 }
 
+int dialog_snapshot_count() {
+  int count = 0;
+  while (g_file_test((probe_dir() + "/snapshot-" + std::to_string(count + 1) + ".txt").c_str(),
+                     G_FILE_TEST_EXISTS)) {
+    ++count;
+  }
+  return count;
+}
+
+void expect_log_line(const std::string& text) {
+  std::printf("expecting line: %s\n", text.c_str());
+  std::fflush(stdout);
+}
+
 std::string widget_line(const std::string& snapshot, const std::string& marker) {
   std::istringstream lines(snapshot);
   for (std::string line; std::getline(lines, line);) {

@@ -25,8 +25,14 @@ bool finish_dialog_user(DialogUser& user);
 
 // The text of snapshot `number`, empty when it was not taken.
 std::string dialog_snapshot(int number);
+// How many snapshots the last dialog's user took.
+int dialog_snapshot_count();
 // The line of a snapshot that describes the widget carrying `marker`
 // (a label or tooltip, such as `tooltip="Smoothing the image"`), or "".
 std::string widget_line(const std::string& snapshot, const std::string& marker);
 // The snapshot without the geometry, which depends on fonts and theme.
 std::string without_geometry(const std::string& snapshot);
+
+// Tells the runner that the log must show a line containing `text` (one the
+// plug-in writes, say), checked once GIMP has quit.
+void expect_log_line(const std::string& text);
