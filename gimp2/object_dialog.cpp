@@ -85,9 +85,9 @@ gboolean on_tick(gpointer data) {
 
 void add_scale_entry(GtkWidget* table, int row, const ScaleRow& r, double* field,
                      DialogState& state) {
-  GtkObject* entry = gimp_scale_entry_new(GTK_TABLE(table), 0, row, _(r.label), 120, 50, *field,
-                                          r.lower, r.upper, r.step, r.page, r.digits, TRUE, 0, 0,
-                                          _(r.tooltip), nullptr);
+  GtkObject* entry =
+      gimp_scale_entry_new(GTK_TABLE(table), 0, row, _(r.label), 120, 50, *field, r.lower, r.upper,
+                           r.step, r.page, r.digits, TRUE, 0, 0, _(r.tooltip), nullptr);
   g_signal_connect(entry, "value_changed", G_CALLBACK(gimp_double_adjustment_update), field);
   g_signal_connect(entry, "value_changed", G_CALLBACK(on_setting_changed), &state);
 }
@@ -107,8 +107,7 @@ GtkWidget* settings_frame(DialogState& state) {
   // The path only matters once the outline is applied: no new run.
   GtkWidget* keep = gtk_check_button_new_with_mnemonic(_("_Keep the outline as a path"));
   gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(keep), state.chosen.keep_path == 1);
-  g_signal_connect(keep, "toggled", G_CALLBACK(gimp_toggle_button_update),
-                   &state.chosen.keep_path);
+  g_signal_connect(keep, "toggled", G_CALLBACK(gimp_toggle_button_update), &state.chosen.keep_path);
   gtk_box_pack_start(GTK_BOX(box), keep, FALSE, FALSE, 0);
   return frame;
 }
@@ -146,18 +145,21 @@ const vilo::object::ObjectResult& wait_for(ObjectWorker& worker) {
 
 CallStatus object_dialog(const ObjectInputs& inputs, const ObjectHints& hints,
                          ObjectSettings& settings, const char** message) {
-  DialogState state{inputs, settings, HintsBrush(inputs.area.width, inputs.area.height, hints),
-                    host_thread_count(), {}};
+  DialogState state{inputs,
+                    settings,
+                    HintsBrush(inputs.area.width, inputs.area.height, hints),
+                    host_thread_count(),
+                    {}};
   state.timing.enabled = g_getenv("VILO_PREVIEW_TIMING") != nullptr;
   state.timing.opened = std::chrono::steady_clock::now();
   gimp_ui_init("vilo-object", TRUE);
 
-  GtkWidget* dialog = gimp_dialog_new(
-      _("Vilo Object Select"), "vilo-object", nullptr, static_cast<GtkDialogFlags>(0),
-      gimp_standard_help_func, PROCEDURE_OBJECT, GTK_STOCK_CANCEL, GTK_RESPONSE_CANCEL,
-      GTK_STOCK_OK, GTK_RESPONSE_OK, nullptr);
-  gtk_dialog_set_alternative_button_order(GTK_DIALOG(dialog), GTK_RESPONSE_OK,
-                                          GTK_RESPONSE_CANCEL, -1);
+  GtkWidget* dialog = gimp_dialog_new(_("Vilo Object Select"), "vilo-object", nullptr,
+                                      static_cast<GtkDialogFlags>(0), gimp_standard_help_func,
+                                      PROCEDURE_OBJECT, GTK_STOCK_CANCEL, GTK_RESPONSE_CANCEL,
+                                      GTK_STOCK_OK, GTK_RESPONSE_OK, nullptr);
+  gtk_dialog_set_alternative_button_order(GTK_DIALOG(dialog), GTK_RESPONSE_OK, GTK_RESPONSE_CANCEL,
+                                          -1);
   GtkWidget* main_box = gtk_hbox_new(FALSE, 12);
   gtk_container_set_border_width(GTK_CONTAINER(main_box), 12);
   gtk_box_pack_start(GTK_BOX(GTK_DIALOG(dialog)->vbox), main_box, TRUE, TRUE, 0);
@@ -176,12 +178,12 @@ CallStatus object_dialog(const ObjectInputs& inputs, const ObjectHints& hints,
   gtk_box_pack_start(GTK_BOX(right), settings_frame(state), FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(right), hints_frame(state), FALSE, FALSE, 0);
 
-  PreviewRun run([&](const vilo::object::ObjectOutline& outline,
-                     bool moving) { preview.show_contour(outline, moving); },
-                 [&](const std::string& text) {
-                   gtk_label_set_text(GTK_LABEL(state.status), text.c_str());
-                 },
-                 state.timing.enabled);
+  PreviewRun run(
+      [&](const vilo::object::ObjectOutline& outline, bool moving) {
+        preview.show_contour(outline, moving);
+      },
+      [&](const std::string& text) { gtk_label_set_text(GTK_LABEL(state.status), text.c_str()); },
+      state.timing.enabled);
   state.run = &run;
   preview.stroke_done = [&] { state.restart(RESTART_PAUSE_MS); };
   const guint tick = g_timeout_add(TICK_MS, on_tick, &state);

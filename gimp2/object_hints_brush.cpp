@@ -36,7 +36,8 @@ HintsBrush::Box HintsBrush::paint(double x0, double y0, double x1, double y1, do
       const double px = x + 0.5 - x0, py = y + 0.5 - y0;
       const double t = length2 > 0 ? std::clamp((px * dx + py * dy) / length2, 0.0, 1.0) : 0.0;
       const double ex = px - t * dx, ey = py - t * dy;
-      if (ex * ex + ey * ey <= radius * radius) (*hints_)[static_cast<size_t>(y) * width_ + x] = hint;
+      if (ex * ex + ey * ey <= radius * radius)
+        (*hints_)[static_cast<size_t>(y) * width_ + x] = hint;
     }
   }
   return box;

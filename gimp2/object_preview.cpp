@@ -97,7 +97,8 @@ ObjectOutline start_outline(const ObjectInputs& inputs, double fit, int threads)
   const int width = inputs.area.width, height = inputs.area.height;
   ObjectOutline outline;
   if (inputs.start.frame || inputs.start.inside.width != width) {
-    outline.rings.push_back({{{0, 0}, {0, 1.0 * height}, {1.0 * width, 1.0 * height}, {1.0 * width, 0}}});
+    outline.rings.push_back(
+        {{{0, 0}, {0, 1.0 * height}, {1.0 * width, 1.0 * height}, {1.0 * width, 0}}});
     return outline;
   }
   const double scale = std::min(1.0, fit);
@@ -230,9 +231,8 @@ void ObjectPreview::set_zoom(double scale) {
     GtkAdjustment* v = gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(scrolled_));
     auto middle = [](GtkAdjustment* a) {
       const double upper = gtk_adjustment_get_upper(a);
-      return upper > 0
-                 ? (gtk_adjustment_get_value(a) + gtk_adjustment_get_page_size(a) / 2) / upper
-                 : 0.5;
+      return upper > 0 ? (gtk_adjustment_get_value(a) + gtk_adjustment_get_page_size(a) / 2) / upper
+                       : 0.5;
     };
     centre_x_ = middle(h), centre_y_ = middle(v);
     recentre_ = true;
@@ -427,7 +427,7 @@ void ObjectPreview::on_allocate(GtkWidget*, GtkAllocation*, gpointer data) {
                   self->centre_y_}}) {
     const double page = gtk_adjustment_get_page_size(adjustment);
     const double upper = gtk_adjustment_get_upper(adjustment);
-    gtk_adjustment_set_value(adjustment,
-                             std::clamp(centre * upper - page / 2, 0.0, std::max(0.0, upper - page)));
+    gtk_adjustment_set_value(
+        adjustment, std::clamp(centre * upper - page / 2, 0.0, std::max(0.0, upper - page)));
   }
 }

@@ -122,8 +122,8 @@ void PreviewRun::poll() {
     if (worker.newer_contour(contour_serial_, outline)) show_(outline, true);
     if (!waiting_) {
       const ObjectProgress progress = worker.progress();
-      const std::string text = printed("%s... %.1f s", _(object_stage_title(progress.stage)),
-                                       seconds_since(started_));
+      const std::string text =
+          printed("%s... %.1f s", _(object_stage_title(progress.stage)), seconds_since(started_));
       if (text != last_status_) status_(last_status_ = text);
     }
   } else if (!reported_) {

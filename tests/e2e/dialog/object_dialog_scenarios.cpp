@@ -6,6 +6,7 @@
 // its draw times and its runs (VILO_PREVIEW_TIMING, set by the runner);
 // the figures land in the test log and are not judged.
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -63,8 +64,8 @@ TestImage sample_photo(const char* name, int width, int height) {
 // A loose ellipse around the cup and saucer of the coffee photo.
 void select_around_cup(const TestImage& img) {
   const double w = gimp_image_width(img.image), h = gimp_image_height(img.image);
-  gimp_image_select_ellipse(img.image, GIMP_CHANNEL_OP_REPLACE, 0.17 * w, 0.09 * h, 0.66 * w,
-                            0.76 * h);
+  gimp_image_select_ellipse(img.image, GIMP_CHANNEL_OP_REPLACE, 0.07 * w, -0.04 * h, 0.88 * w,
+                            1.06 * h);
 }
 
 // A dark disc on a light ground, 320 x 240, shown at 100% in the preview.
@@ -94,19 +95,6 @@ std::string file_bytes(const std::string& path) {
   std::string bytes(text, size);
   g_free(text);
   return bytes;
-}
-
-// The status line of snapshot `number`.
-std::string status_in(int number) {
-  const std::string line = widget_line(dialog_snapshot(number), "GtkLabel text=\"");
-  return line;
-}
-
-bool some_snapshot_has(int from, int to, const std::string& text) {
-  for (int n = from; n <= to; ++n) {
-    if (dialog_snapshot(n).find(text) != std::string::npos) return true;
-  }
-  return false;
 }
 
 // The selection after a plain, non-interactive run from `start` with the
@@ -153,17 +141,34 @@ SCENARIO(dialog_object_preview_moves_the_contour_and_ok_applies_it) {
   if (!checks.expect(img.layer >= 0, "the coffee photo loads")) return;
   select_around_cup(img);
   const gint32 start = gimp_selection_save(img.image);
-  const std::string opened = probe_file("opened.ppm"), moving = probe_file("moving.ppm"),
-                    settled = probe_file("settled.ppm");
-  const ObjectCall call = call_with_dialog(
-      checks, img,
-      {"shot:" + PREVIEW + ":" + opened, "wait:GtkLabel text=\"Moving the outline",
-       "shot:" + PREVIEW + ":" + moving, SETTLED, "shot:" + PREVIEW + ":" + settled, OK_BUTTON});
+  // Pictures of the preview as it opens, three while the outline moves
+  // (0.4 s apart: the contour moves or its ants march) and once it settled.
+  std::vector<std::string> pictures, actions;
+  for (const char* name : {"opened", "moving-1", "moving-2", "moving-3", "settled"}) {
+    pictures.push_back(probe_file(name) + ".ppm");
+  }
+  actions.push_back("shot:" + PREVIEW + ":" + pictures[0]);
+  actions.push_back("wait:GtkLabel text=\"Moving the outline");
+  for (int i = 1; i <= 3; ++i) {
+    actions.push_back("sleep:0.4");
+    actions.push_back("shot:" + PREVIEW + ":" + pictures[i]);
+  }
+  actions.push_back(SETTLED);
+  actions.push_back("shot:" + PREVIEW + ":" + pictures[4]);
+  actions.push_back(OK_BUTTON);
+  const ObjectCall call = call_with_dialog(checks, img, actions);
   checks.expect(call.status == SUCCESS, "OK gives success: " + call.message);
-  const std::string a = file_bytes(opened), b = file_bytes(moving), c = file_bytes(settled);
-  checks.expect(!a.empty() && !b.empty() && !c.empty(), "three pictures of the preview");
-  checks.expect(a != b, "the preview changed from opening to the moving contour");
-  checks.expect(b != c, "the preview changed from the moving contour to the settled one");
+  std::vector<std::string> seen;
+  for (const std::string& picture : pictures) {
+    const std::string bytes = file_bytes(picture);
+    checks.expect(!bytes.empty(), "a picture " + picture);
+    if (std::find(seen.begin(), seen.end(), bytes) == seen.end()) seen.push_back(bytes);
+  }
+  // Opening, at least one moving picture and the settled one.
+  checks.expect(seen.size() >= 3,
+                format("%zu different pictures of the preview in 5", seen.size()));
+  checks.expect(file_bytes(pictures[0]) != file_bytes(pictures[4]),
+                "the settled preview differs from the opening one");
   expect_log_line(APPLIED_AS_SHOWN);
   expect_log_line("vilo preview: first drawing");
 
@@ -174,4 +179,137 @@ SCENARIO(dialog_object_preview_moves_the_contour_and_ok_applies_it) {
                         "OK against a plain run with the same settings");
   checks.expect(stored_object_record() == bytes_of(OBJECT_DEFAULTS),
                 "OK stored the settings it used (the defaults)");
+}
+
+SCENARIO(dialog_object_setting_change_starts_the_preview_again) {
+  const TestImage img = sample_photo("coffee.png", 600, 400);
+  if (!checks.expect(img.layer >= 0, "the coffee photo loads")) return;
+  select_around_cup(img);
+  const std::vector<guchar> before = selection_bytes(img.image);
+  const ObjectCall call = call_with_dialog(checks, img,
+                                           {SETTLED, SMOOTHNESS_ENTRY, "key:ctrl+a", "type:0.9",
+                                            "key:Tab", "probe", SETTLED, CANCEL_BUTTON});
+  checks.expect(call.status == CANCEL, format("Cancel gives cancel, got %d", call.status));
+  // The snapshot right after the change; the click took one before it.
+  const int count = dialog_snapshot_count();
+  int changed = 0;
+  for (int n = 1; n <= count && changed == 0; ++n) {
+    if (dialog_snapshot(n).find("text=\"0.90\"") != std::string::npos) changed = n;
+  }
+  checks.expect(changed > 0 && dialog_snapshot(changed).find("text=\"Starting again after the "
+                                                             "change...\"") != std::string::npos,
+                format("snapshot %d, the first showing 0.90, says the run starts again", changed));
+  checks.expect(dialog_snapshot(count - 1).find("text=\"Settled in") != std::string::npos,
+                "the new run settled before Cancel");
+  expect_log_line("vilo preview: run 2 started");
+  expect_log_line("vilo preview: run 2: Settled in");
+  expect_same_selection(checks, selection_bytes(img.image), before, "Cancel keeps the start");
+  checks.expect(!stored_object_record(), "Cancel stores nothing");
+}
+
+SCENARIO(dialog_object_hint_strokes_change_the_result_where_painted) {
+  const TestImage img = disc_image();
+  const gint32 start = gimp_selection_save(img.image);
+  // Sure background across the disc (right button) and down it (Ctrl with
+  // the left); sure object on the ground left of it, inside the start.
+  const ObjectCall call = call_with_dialog(
+      checks, img,
+      {SETTLED, stroke("3", 100, 120, 220, 120), stroke("ctrl+1", 160, 60, 160, 180),
+       stroke("1", 62, 100, 62, 140), SETTLED, OK_BUTTON});
+  checks.expect(call.status == SUCCESS, "OK gives success: " + call.message);
+  expect_log_line(APPLIED_AS_SHOWN);
+  const std::vector<guchar> hinted = selection_bytes(img.image);
+  const std::vector<guchar> plain = plain_run_selection(checks, img, start);
+  const struct {
+    int line;
+    int x, y;
+    bool selected_with_hints, selected_without;
+  } points[] = {
+      {__LINE__, 130, 120, false, true},  // on the right-button stroke, inside the disc
+      {__LINE__, 160, 80, false, true},   // on the Ctrl stroke, inside the disc
+      {__LINE__, 62, 120, true, false},   // on the object stroke, on the ground
+      {__LINE__, 125, 155, true, true},   // disc away from every stroke
+      {__LINE__, 280, 30, false, false},  // ground away from every stroke
+  };
+  for (const auto& p : points) {
+    const bool with = selected_at(hinted, DISC_W, p.x, p.y) >= 128;
+    const bool without = selected_at(plain, DISC_W, p.x, p.y) >= 128;
+    checks.expect(with == p.selected_with_hints && without == p.selected_without,
+                  format("line %d: (%d, %d) selected with hints %d, without %d", p.line, p.x, p.y,
+                         with, without));
+  }
+
+  // Hints cleared before OK leave the plain run's result.
+  gimp_image_select_item(img.image, GIMP_CHANNEL_OP_REPLACE, start);
+  const ObjectCall cleared = call_with_dialog(
+      checks, img,
+      {stroke("3", 100, 120, 220, 120), "click:label=\"C_lear hints\"", SETTLED, OK_BUTTON});
+  checks.expect(cleared.status == SUCCESS, "OK after clearing gives success: " + cleared.message);
+  expect_same_selection(checks, selection_bytes(img.image), plain,
+                        "OK after Clear hints against a plain run");
+}
+
+SCENARIO(dialog_object_cancel_and_closing_change_nothing) {
+  const TestImage img = disc_image();
+  ObjectSettings record = OBJECT_DEFAULTS;
+  record.smoothness = 0.25;
+  record.reach = 12;
+  record.keep_path = 1;
+  store_object_record(&record, sizeof record);
+  const std::vector<guchar> selection = selection_bytes(img.image);
+  const ImageState state = image_state(img.image);
+  const struct {
+    int line;
+    std::vector<std::string> actions;
+  } cases[] = {
+      // Changed, painted and settled, then Cancel.
+      {__LINE__,
+       {SMOOTHNESS_ENTRY, "key:ctrl+a", "type:0.8", "key:Tab", stroke("3", 100, 120, 220, 120),
+        SETTLED, CANCEL_BUTTON}},
+      // Closed by the window manager while the run goes on.
+      {__LINE__, {stroke("1", 62, 100, 62, 140), "close"}},
+      // Escape at once.
+      {__LINE__, {"key:Escape"}},
+  };
+  for (const auto& c : cases) {
+    const ObjectCall call = call_with_dialog(checks, img, c.actions);
+    checks.expect(call.status == CANCEL, format("line %d: cancel, got %d", c.line, call.status));
+    expect_same_selection(checks, selection_bytes(img.image), selection,
+                          format("line %d: the selection", c.line));
+    checks.expect(image_state(img.image) == state,
+                  format("line %d: no path or layer added: %s", c.line,
+                         describe(image_state(img.image)).c_str()));
+    checks.expect(stored_object_record() == bytes_of(record),
+                  format("line %d: the stored record is kept byte for byte", c.line));
+  }
+}
+
+SCENARIO(dialog_object_preview_of_a_12_megapixel_photo) {
+  const TestImage img = sample_photo("coffee.png", 4240, 2826);
+  if (!checks.expect(img.layer >= 0, "the coffee photo loads")) return;
+  select_around_cup(img);
+  const ObjectCall call = call_with_dialog(checks, img, {SETTLED, OK_BUTTON});
+  checks.expect(call.status == SUCCESS, "OK gives success: " + call.message);
+  expect_log_line("vilo preview: 4240x2826:");
+  expect_log_line(APPLIED_AS_SHOWN);
+  checks.expect(!gimp_selection_is_empty(img.image), "the cup is selected");
+}
+
+// Leaves a picture of the dialog on a photograph, with a painted hint, for
+// the documentation (scripts/update-dialog-screenshot.sh copies it).
+SCENARIO(dialog_object_on_a_photograph) {
+  const TestImage img = sample_photo("coffee.png", 600, 400);
+  if (!checks.expect(img.layer >= 0, "the coffee photo loads")) return;
+  select_around_cup(img);
+  // Sure object over the crema and the spoon, which look unlike the cup.
+  std::vector<std::string> actions = {SETTLED, "stroke:1:" + PREVIEW + ":0.40,0.30,0.56,0.30",
+                                      "stroke:1:" + PREVIEW + ":0.57,0.70,0.64,0.74", SETTLED};
+  if (const char* screenshot = g_getenv("VILO_SCREENSHOT"); screenshot && *screenshot) {
+    gchar* dir = g_path_get_dirname(screenshot);
+    actions.push_back(std::string("screenshot:") + dir + "/object-dialog.png");
+    g_free(dir);
+  }
+  actions.push_back(OK_BUTTON);
+  const ObjectCall call = call_with_dialog(checks, img, actions);
+  checks.expect(call.status == SUCCESS, "OK gives success: " + call.message);
 }
