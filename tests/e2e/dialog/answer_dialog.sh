@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Plays the user of one "Vilo Tool" dialog: waits for it to appear, focuses
+# Plays the user of one "Vilo Tool" dialog (or the one titled
+# $VILO_DIALOG_TITLE, an extended regular expression): waits for it to appear, focuses
 # it and performs the actions in order. Keys and clicks go through the X
 # server's input extension to the focused window, as a keyboard's and a
 # mouse's would. Needs VILO_PROBE_DIR (the probe module's snapshots) and
@@ -7,7 +8,10 @@
 # Actions: key:KEYS (xdotool key names), type:TEXT, probe (a snapshot),
 # click:PATTERN (the middle of the widget whose snapshot line matches the
 # extended regular expression, located through a new snapshot),
-# screenshot:PATH, close (a window manager's delete request).
+# screenshot:PATH, close (a window manager's delete request), sleep:SECONDS,
+# drag:BUTTON:PATTERN:X0,Y0:X1,Y1 (presses BUTTON at X0,Y0 within the widget
+# matching PATTERN, moves to X1,Y1 in steps and releases; Ctrl held when
+# BUTTON is ctrl1).
 # At the end it waits for the dialog to be gone, so that the next user
 # cannot mistake it for its own.
 set -u
@@ -22,7 +26,7 @@ fail() {
   exit 1
 }
 
-window=$(timeout "$wait_limit" xdotool search --sync --onlyvisible --name '^Vilo Tool$' | head -n1)
+window=$(timeout "$wait_limit" xdotool search --sync --onlyvisible --name "${VILO_DIALOG_TITLE:-^Vilo Tool\$}" | head -n1)
 [ -n "$window" ] || fail "no dialog appeared within ${wait_limit}s"
 # Keep the pointer off the dialog (it opens at the origin): no tooltips.
 xdotool mousemove 1270 1010
@@ -48,6 +52,30 @@ click() {
   xdotool mousemove 1270 1010
 }
 
+drag() {
+  local spec=$1 button pattern from to at x y w h x0 y0 x1 y1 modifier=""
+  button=${spec%%:*}; spec=${spec#*:}
+  to=${spec##*:}; spec=${spec%:*}
+  from=${spec##*:}; pattern=${spec%:*}
+  [ "$button" = ctrl1 ] && { button=1; modifier=ctrl; }
+  probe
+  at=$(grep -E -- "$pattern" "$snapshot" | head -n1 | sed -n 's/.* @\([0-9]*\),\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1,\2,\3,\4/p')
+  [ -n "$at" ] || fail "no widget matches $pattern"
+  IFS=, read -r x y w h <<<"$at"
+  IFS=, read -r x0 y0 <<<"$from"
+  IFS=, read -r x1 y1 <<<"$to"
+  xdotool mousemove --window "$window" $((x + x0)) $((y + y0))
+  [ -z "$modifier" ] || xdotool keydown $modifier
+  xdotool mousedown "$button"
+  for step in 1 2 3 4 5 6 7 8; do
+    xdotool mousemove --window "$window" $((x + x0 + (x1 - x0) * step / 8)) $((y + y0 + (y1 - y0) * step / 8))
+    sleep 0.02
+  done
+  xdotool mouseup "$button"
+  [ -z "$modifier" ] || xdotool keyup $modifier
+  xdotool mousemove 1270 1010
+}
+
 for action in "$@"; do
   case $action in
     key:*) xdotool key "${action#key:}" ;;
@@ -56,6 +84,8 @@ for action in "$@"; do
     click:*) click "${action#click:}" ;;
     screenshot:*) probe && /usr/bin/import -window "$window" "${action#screenshot:}" ;;
     close) "$VILO_SEND_DELETE" "$window" ;;
+    sleep:*) sleep "${action#sleep:}" ;;
+    drag:*) drag "${action#drag:}" ;;
     *) fail "unknown action $action" ;;
   esac || fail "$action failed"
 done
