@@ -178,7 +178,7 @@ SCENARIO(dialog_object_on_a_photograph_screenshot) {
   std::string path = shot != nullptr && *shot ? shot : scratch("options-dialog.png");
   path = path.substr(0, path.rfind('/') + 1) + "object-dialog.png";
   const ObjectCall call = call_with_dialog(checks, img,
-                                           {"sleep:1", "drag:1:" + PREVIEW + ":300,330:330,345",
+                                           {"sleep:1", "drag:1:" + PREVIEW + ":468,250:492,266",
                                             "sleep:5", "screenshot:" + path, "key:Escape"});
   checks.expect(call.status == GIMP_PDB_CANCEL, format("Escape cancels (status %d)", call.status));
 }
