@@ -2,12 +2,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <map>
+#include <string>
 
 #include "core/object/contour_motion.h"
 #include "core/object/features.h"
+#include "core/object/full_size_cut.h"
 #include "core/object/gmm.h"
 #include "core/object/outline.h"
 #include "core/object/pairwise_cut.h"
@@ -25,7 +29,26 @@ constexpr int kRing = 2;              // pixels each side of the outline left ou
 constexpr int kBand = 20;             // width of the outside training bands
 constexpr int kFrameStrip = 6;        // the border strip that is background for a frame start
 constexpr int kPad = kBand + kRing + 4;  // working pixels kept around the start
-constexpr int kSamples = 20000;       // per model
+constexpr int kSamples = 8000;        // per model, for a fit from scratch
+constexpr int kWarmSamples = 4000;    // per model, for a refit that starts from the last models
+
+float tune(const char* name, float def) {
+  static std::map<std::string, float> cache;
+  auto it = cache.find(name);
+  if (it != cache.end()) return it->second;
+  const char* v = std::getenv(name);
+  return cache[name] = v ? std::strtof(v, nullptr) : def;
+}
+
+struct DebugClock {
+  std::chrono::steady_clock::time_point t = std::chrono::steady_clock::now();
+  void mark(const char* what) {
+    if (!std::getenv("VILO_OBJECT_DEBUG")) return;
+    const auto now = std::chrono::steady_clock::now();
+    std::fprintf(stderr, "%-12s %7.1f ms\n", what, std::chrono::duration<double, std::milli>(now - t).count());
+    t = now;
+  }
+};
 
 ObjectResult refused(const char* why) {
   ObjectResult r;
@@ -89,12 +112,22 @@ struct Models {
   Gmm in, out;
 };
 
+// Distance of each pixel to the nearest pixel outside (in) and inside (out)
+// a mask.
+struct Distances {
+  Plane in, out;
+};
+Distances distances(const Work& wk, const std::vector<uint8_t>& mask) {
+  return {distance_to(mask, wk.w, wk.h, 0, wk.threads), distance_to(mask, wk.w, wk.h, 1, wk.threads)};
+}
+
 // Learns both mixtures from the current mask: the inside less a ring along
 // the outline; the outside bands (or the border strip and the exterior for
 // a frame start) less the same ring.
-Models learn(const Work& wk, const Features& f, const std::vector<uint8_t>& mask, const Models* warm) {
-  const Plane din = distance_to(mask, wk.w, wk.h, 0, wk.threads);
-  const Plane dout = distance_to(mask, wk.w, wk.h, 1, wk.threads);
+Models learn(const Work& wk, const Features& f, const std::vector<uint8_t>& mask,
+             const Distances& dist, const Models* warm) {
+  const Plane& din = dist.in;
+  const Plane& dout = dist.out;
   std::vector<uint8_t> role(wk.size(), 0);  // 1 inside, 2 outside
   for (size_t i = 0; i < wk.size(); ++i) {
     if (wk.hint[i] > 0) {
@@ -120,7 +153,8 @@ Models learn(const Work& wk, const Features& f, const std::vector<uint8_t>& mask
     const bool fallback = count == 0;  // no pixel clear of the ring: use them all
     if (fallback)
       for (size_t i = 0; i < wk.size(); ++i) count += (which == 1) == (mask[i] != 0);
-    const int64_t step = std::max<int64_t>(1, (count + kSamples - 1) / kSamples);
+    const int64_t most = warm ? kWarmSamples : kSamples;
+    const int64_t step = std::max<int64_t>(1, (count + most - 1) / most);
     std::vector<float> samples;
     samples.reserve(static_cast<size_t>(count / step + 1) * d);
     int64_t seen = 0;
@@ -176,20 +210,19 @@ struct Run {
 // The contour stage: the outline moves by the learned look until it stalls
 // twice in a row around a re-learn. Returns the final mask (empty when the
 // object vanished); false when cancelled.
-bool contour_stage(Run& run, std::vector<uint8_t>& mask) {
+bool contour_stage(Run& run, std::vector<uint8_t>& mask, Models& models) {
   Work& wk = run.wk;
   MotionSettings ms;
   ms.tension = 0.3f, ms.rigidity = 0.3f, ms.kappa = 2.0f;
   const std::vector<double> taps = smoothing_taps(ms.tension, ms.rigidity);
-  const int max_iter = 250 + static_cast<int>(500 * run.params.effort);
+  const int max_iter = static_cast<int>(tune("VT_I", 250) * (0.5f + run.params.effort));
   const int64_t min_part = std::max<int64_t>(9, run.start_area / 500);
   std::vector<Ring> rings = outer_rings(trace_mask(as_byte_mask(mask, wk.w, wk.h)));
-  Models models = learn(wk, run.all, mask, nullptr);
+  Distances dist = distances(wk, mask);
+  models = learn(wk, run.all, mask, dist, nullptr);
   auto refresh = [&](const std::vector<uint8_t>& m) {
-    const Plane din = distance_to(m, wk.w, wk.h, 0, wk.threads);
-    const Plane dout = distance_to(m, wk.w, wk.h, 1, wk.threads);
     std::vector<uint8_t> near(wk.size());
-    for (size_t i = 0; i < near.size(); ++i) near[i] = std::max(din.v[i], dout.v[i]) <= 36.f;
+    for (size_t i = 0; i < near.size(); ++i) near[i] = std::max(dist.in.v[i], dist.out.v[i]) <= 36.f;
     return blur(likelihood(wk, run.all, models, &near, &m), 1.5f, wk.threads);
   };
   Plane l = refresh(mask);
@@ -216,7 +249,8 @@ bool contour_stage(Run& run, std::vector<uint8_t>& mask) {
     if (std::getenv("VILO_OBJECT_DEBUG")) { long a = 0; for (uint8_t v : now) a += v; std::fprintf(stderr, "it %d area %ld stalled %d\n", it, a, (int)stalled); }
     if (stalled && it - stall_learn <= 20) break;
     if (stalled || it - last_learn >= 30) {
-      models = learn(wk, run.all, mask, &models);
+      dist = distances(wk, mask);
+      models = learn(wk, run.all, mask, dist, &models);
       l = refresh(mask);
       last_learn = it;
       if (stalled) stall_learn = it;
@@ -270,13 +304,14 @@ ObjectResult select_object_region(const ObjectImage& image, const ObjectStart& s
   }
   if (frame) bx0 = 0, by0 = 0, bx1 = w - 1, by1 = h - 1, area = static_cast<int64_t>(n);
 
+  DebugClock clock;
   Run run{params, observer, {}, {}, {}, 0};
   Work& wk = run.wk;
   wk.frame = frame;
   wk.threads = threads;
   observer.stage(ObjectStage::features, 0.f);
   // Working scale: about `target` pixels over the start and its bands.
-  const double target = 1e5 * std::pow(4.0, 2.0 * params.effort);
+  const double target = tune("VT_T", 2.5e4) * std::pow(4.0, 2.0 * params.effort);
   auto crop_for = [&](double s) {
     const int32_t pad = static_cast<int32_t>(std::ceil(params.reach + kPad / s));
     Rect r{bx0 - pad, by0 - pad, bx1 - bx0 + 1 + 2 * pad, by1 - by0 + 1 + 2 * pad};
@@ -331,34 +366,41 @@ ObjectResult select_object_region(const ObjectImage& image, const ObjectStart& s
   for (size_t i = 0; i < wk.size(); ++i)
     wk.bound[i] = frame || wk.start_distance.v[i] <= reach || wk.hint[i] > 0;
 
+  clock.mark("setup");
   run.all = measure_features(wk.image, 1.0f, true, threads);
   run.fine = measure_features(wk.image, 0.5f, false, threads);
   if (observer.cancelled()) return cancelled();
 
+  clock.mark("features");
   observer.stage(ObjectStage::contour, 0.f);
   std::vector<uint8_t> mask = wk.start;
-  if (!contour_stage(run, mask)) return cancelled();
+  Models coarse;
+  if (!contour_stage(run, mask, coarse)) return cancelled();
   int64_t mask_area = 0;
   for (uint8_t v : mask) mask_area += v;
   if (std::getenv("VILO_OBJECT_DEBUG")) std::fprintf(stderr, "work %dx%d start %ld contour %ld\n", wk.w, wk.h, (long)run.start_area, (long)mask_area);
 
+  clock.mark("contour");
   observer.stage(ObjectStage::cut, 0.f);
   CutInput ci{wk.w, wk.h, wk.threads, params};
   std::vector<uint8_t> labels = mask_area > 0 ? mask : wk.start;
   Plane unary;
   Models fine_models;
-  for (int round = 0; round < 2; ++round) {
-    const Models coarse = learn(wk, run.all, labels, nullptr);
-    fine_models = learn(wk, run.fine, labels, nullptr);
-    const Plane lc = likelihood(wk, run.all, coarse, nullptr, nullptr);
+  Plane lc;
+  const int rounds = static_cast<int>(tune("VT_R", 2));
+  for (int round = 0; round < rounds; ++round) {
+    const Distances dl = distances(wk, labels);
+    coarse = learn(wk, run.all, labels, dl, coarse.in.empty() ? nullptr : &coarse);
+    fine_models = learn(wk, run.fine, labels, dl, round ? &fine_models : nullptr);
+    lc = likelihood(wk, run.all, coarse, nullptr, nullptr);
     const Plane lf = likelihood(wk, run.fine, fine_models, nullptr, nullptr);
     unary = Plane(wk.w, wk.h);
     for (size_t i = 0; i < wk.size(); ++i)
-      unary.v[i] = std::clamp(0.5f * lc.v[i] + 0.5f * lf.v[i], -kClip, kClip);
+      unary.v[i] = std::clamp(tune("VT_F", 1.f) * lf.v[i] + tune("VT_C", 0.25f) * std::clamp(lc.v[i], -tune("VT_CC", 4.f), tune("VT_CC", 4.f)), -kClip, kClip);
     std::vector<uint8_t> fixed(wk.size(), 0);  // 1 fixed inside, 2 fixed outside, 0 free
-    const Plane dout = distance_to(labels, wk.w, wk.h, 1, threads);
+    const Plane& dout = dl.out;
     for (size_t i = 0; i < wk.size(); ++i) {
-      if (!wk.bound[i] || wk.hint[i] < 0 || dout.v[i] > 12.f) fixed[i] = 2;
+      if (!wk.bound[i] || wk.hint[i] < 0 || dout.v[i] > tune("VT_B", 12.f)) fixed[i] = 2;
       else if (wk.hint[i] > 0) fixed[i] = 1;
     }
     labels = pairwise_cut(ci, unary, run.fine, fixed);
@@ -370,22 +412,30 @@ ObjectResult select_object_region(const ObjectImage& image, const ObjectStart& s
   int64_t cut_area = clean_mask(labels, wk.w, wk.h, min_part, std::max<int64_t>(9, run.start_area / 2000));
   if (cut_area < run.start_area / 50) labels = wk.start;  // nothing stood out: keep the start
 
-  // Back to drawable pixels.
+  // Back to drawable pixels, deciding again near the outline.
+  clock.mark("cut");
+  observer.stage(ObjectStage::full_size, 0.f);
+  const Plane& prior = lc;
+  const FullSizeInput fi{image, hints, wk.crop, wk.sx, wk.sy, labels, prior, fine_models.in,
+                         fine_models.out, run.fine.gain, params, threads};
+  ByteMask full = full_size_cut(fi);
+  if (observer.cancelled()) return cancelled();
+  clock.mark("full size");
   observer.stage(ObjectStage::finish, 0.f);
-  ByteMask full{w, h, std::vector<uint8_t>(n, 0)};
-  for (int32_t y = 0; y < wk.crop.height; ++y)
-    for (int32_t x = 0; x < wk.crop.width; ++x) {
-      const int32_t wx = std::min(wk.w - 1, static_cast<int32_t>((x + 0.5) * wk.sx));
-      const int32_t wy = std::min(wk.h - 1, static_cast<int32_t>((y + 0.5) * wk.sy));
-      full.values[static_cast<size_t>(wk.crop.y + y) * w + wk.crop.x + x] =
-          labels[static_cast<size_t>(wy) * wk.w + wx] ? 255 : 0;
-    }
   ObjectResult result;
   result.status = ObjectStatus::done;
-  result.outline = trace_mask(full);
+  // Specks and pin-holes go with their rings.
+  const double px_area = 1.0 / (wk.sx * wk.sy);
+  const double min_ring = std::max(9.0, static_cast<double>(run.start_area) / 500 * px_area);
+  const double min_hole = std::max(9.0, static_cast<double>(run.start_area) / 2000 * px_area);
+  for (Ring& r : trace_mask(full).rings) {
+    const double a = ring_area(r);
+    if (a < 0 ? -a >= min_ring : a >= min_hole) result.outline.rings.push_back(std::move(r));
+  }
   result.coverage = rasterise_outline(result.outline, w, h);
   observer.contour(result.outline);
   observer.stage(ObjectStage::finish, 1.f);
+  clock.mark("finish");
   return result;
 }
 
