@@ -18,6 +18,10 @@ ByteMask full_size_cut(const FullSizeInput& in) {
   const int32_t wh = static_cast<int32_t>(std::lround(c.height * in.sy));
   Plane level(ww, wh);
   for (size_t i = 0; i < level.v.size(); ++i) level.v[i] = in.labels[i] ? 1.f : 0.f;
+  // Blurred, the level is strictly between 0.01 and 0.99 within about three
+  // working pixels of the outline: the band decided again (narrower bands
+  // cannot move the edge far enough on coarse copies).
+  level = blur(level, 1.5f, in.threads);
 
   // 0 fixed background, 1 fixed object, 2 free.
   const size_t cn = static_cast<size_t>(c.width) * c.height;
@@ -27,7 +31,7 @@ ByteMask full_size_cut(const FullSizeInput& in) {
       for (int32_t x = 0; x < c.width; ++x) {
         const size_t i = static_cast<size_t>(y) * c.width + x;
         const float v = level.sample((x + 0.5) * in.sx, (y + 0.5) * in.sy);
-        uint8_t s = v > 0.001f && v < 0.999f ? 2 : v >= 0.5f;
+        uint8_t s = v > 0.01f && v < 0.99f ? 2 : v >= 0.5f;
         if (in.hints) {
           const Hint h = (*in.hints)[static_cast<size_t>(c.y + y) * W + c.x + x];
           if (h == Hint::object) s = 1;

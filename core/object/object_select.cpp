@@ -29,16 +29,12 @@ constexpr int kRing = 2;              // pixels each side of the outline left ou
 constexpr int kBand = 20;             // width of the outside training bands
 constexpr int kFrameStrip = 6;        // the border strip that is background for a frame start
 constexpr int kPad = kBand + kRing + 4;  // working pixels kept around the start
+constexpr double kWorkPixels = 1e5;   // working copy at the default effort
+constexpr int kCutRounds = 4;         // cut, re-learn from the cut, cut again...
+constexpr float kCutReach = 12.f;     // the cut may add up to this many working pixels outside
+constexpr float kTextureVote = 4.f;
 constexpr int kSamples = 8000;        // per model, for a fit from scratch
 constexpr int kWarmSamples = 4000;    // per model, for a refit that starts from the last models
-
-float tune(const char* name, float def) {
-  static std::map<std::string, float> cache;
-  auto it = cache.find(name);
-  if (it != cache.end()) return it->second;
-  const char* v = std::getenv(name);
-  return cache[name] = v ? std::strtof(v, nullptr) : def;
-}
 
 struct DebugClock {
   std::chrono::steady_clock::time_point t = std::chrono::steady_clock::now();
@@ -215,7 +211,7 @@ bool contour_stage(Run& run, std::vector<uint8_t>& mask, Models& models) {
   MotionSettings ms;
   ms.tension = 0.3f, ms.rigidity = 0.3f, ms.kappa = 2.0f;
   const std::vector<double> taps = smoothing_taps(ms.tension, ms.rigidity);
-  const int max_iter = static_cast<int>(tune("VT_I", 250) * (0.5f + run.params.effort));
+  const int max_iter = static_cast<int>(250 * (0.5f + run.params.effort));
   const int64_t min_part = std::max<int64_t>(9, run.start_area / 500);
   std::vector<Ring> rings = outer_rings(trace_mask(as_byte_mask(mask, wk.w, wk.h)));
   Distances dist = distances(wk, mask);
@@ -311,7 +307,7 @@ ObjectResult select_object_region(const ObjectImage& image, const ObjectStart& s
   wk.threads = threads;
   observer.stage(ObjectStage::features, 0.f);
   // Working scale: about `target` pixels over the start and its bands.
-  const double target = tune("VT_T", 2.5e4) * std::pow(4.0, 2.0 * params.effort);
+  const double target = kWorkPixels * std::pow(4.0, 2.0 * params.effort - 1.0);
   auto crop_for = [&](double s) {
     const int32_t pad = static_cast<int32_t>(std::ceil(params.reach + kPad / s));
     Rect r{bx0 - pad, by0 - pad, bx1 - bx0 + 1 + 2 * pad, by1 - by0 + 1 + 2 * pad};
@@ -387,22 +383,25 @@ ObjectResult select_object_region(const ObjectImage& image, const ObjectStart& s
   Plane unary;
   Models fine_models;
   Plane lc;
-  const int rounds = static_cast<int>(tune("VT_R", 2));
-  for (int round = 0; round < rounds; ++round) {
+  for (int round = 0; round < kCutRounds; ++round) {
     const Distances dl = distances(wk, labels);
     coarse = learn(wk, run.all, labels, dl, coarse.in.empty() ? nullptr : &coarse);
     fine_models = learn(wk, run.fine, labels, dl, round ? &fine_models : nullptr);
-    lc = likelihood(wk, run.all, coarse, nullptr, nullptr);
-    const Plane lf = likelihood(wk, run.fine, fine_models, nullptr, nullptr);
+    std::vector<uint8_t> fixed(wk.size(), 0);  // 1 fixed inside, 2 fixed outside, 0 free
+    std::vector<uint8_t> open(wk.size(), 0);
+    for (size_t i = 0; i < wk.size(); ++i) {
+      if (!wk.bound[i] || wk.hint[i] < 0 || dl.out.v[i] > kCutReach) fixed[i] = 2;
+      else if (wk.hint[i] > 0) fixed[i] = 1;
+      open[i] = fixed[i] == 0 || dl.out.v[i] <= kCutReach + 4;  // the full-size band reads these
+    }
+    lc = likelihood(wk, run.all, coarse, &open, &labels);
+    const Plane lf = likelihood(wk, run.fine, fine_models, &open, &labels);
+    // Colour decides; colour and texture together tip the balance by at most
+    // kTextureVote either way (texture blurs across edges, so it may not
+    // decide alone).
     unary = Plane(wk.w, wk.h);
     for (size_t i = 0; i < wk.size(); ++i)
-      unary.v[i] = std::clamp(tune("VT_F", 1.f) * lf.v[i] + tune("VT_C", 0.25f) * std::clamp(lc.v[i], -tune("VT_CC", 4.f), tune("VT_CC", 4.f)), -kClip, kClip);
-    std::vector<uint8_t> fixed(wk.size(), 0);  // 1 fixed inside, 2 fixed outside, 0 free
-    const Plane& dout = dl.out;
-    for (size_t i = 0; i < wk.size(); ++i) {
-      if (!wk.bound[i] || wk.hint[i] < 0 || dout.v[i] > tune("VT_B", 12.f)) fixed[i] = 2;
-      else if (wk.hint[i] > 0) fixed[i] = 1;
-    }
+      unary.v[i] = std::clamp(lf.v[i] + 0.5f * std::clamp(lc.v[i], -kTextureVote, kTextureVote), -kClip, kClip);
     labels = pairwise_cut(ci, unary, run.fine, fixed);
     if (std::getenv("VILO_OBJECT_DEBUG")) { long a = 0; for (uint8_t v : labels) a += v; std::fprintf(stderr, "cut %d area %ld\n", round, a); }
     if (observer.cancelled()) return cancelled();

@@ -1,16 +1,12 @@
 #include "core/object/pairwise_cut.h"
 
 #include <cmath>
-#include <cstdlib>
 
 #include "core/object/max_flow.h"
 
 namespace vilo::object {
 
-float cut_smoothness(const ObjectParams& p) {
-  const char* v = std::getenv("VT_G");
-  return (v ? std::strtof(v, nullptr) : 1.f) * (2.f + 14.f * p.smoothness);
-}
+float cut_smoothness(const ObjectParams& p) { return 2.5f + 17.5f * p.smoothness; }
 
 std::vector<uint8_t> pairwise_cut(const CutInput& in, const Plane& unary, const Features& colour,
                                   const std::vector<uint8_t>& fixed) {
