@@ -4,6 +4,7 @@
 
 #include "plugin/arguments.h"
 #include "plugin/procedures.h"
+#include "plugin/resource_folders.h"
 #include "plugin/run_plan.h"
 #include "plugin/settings.h"
 #include "run/select_object.h"
@@ -70,7 +71,7 @@ void run(const gchar* name, gint nparams, const GimpParam* param, gint* nreturn_
   *return_vals = return_values;
   return_values[0].type = GIMP_PDB_STATUS;
 
-  bindtextdomain(TEXT_DOMAIN, gimp_locale_directory());
+  bindtextdomain(TEXT_DOMAIN, locale_folder().c_str());
   // GTK and the host take UTF-8 whatever the user's locale encoding is.
   bind_textdomain_codeset(TEXT_DOMAIN, "UTF-8");
   textdomain(TEXT_DOMAIN);
