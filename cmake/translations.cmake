@@ -12,14 +12,16 @@ file(STRINGS ${PROJECT_SOURCE_DIR}/po/LINGUAS VILO_LANGUAGES REGEX "^[a-zA-Z_@]+
 # every catalogue (new messages arrive untranslated, vanished ones become
 # obsolete). The C-format flags make msgfmt --check compare the printf
 # directives of each translation with its message.
+# Run from the top folder; the catalogue test makes a template the same way.
+set(VILO_XGETTEXT_OPTIONS --files-from=po/POTFILES.in --directory=. --language=C++
+    --from-code=UTF-8 --keyword=_ --keyword=N_ --flag=_:1:pass-c-format
+    --flag=N_:1:pass-c-format --add-comments=TRANSLATORS: --sort-by-file
+    --package-name=${PROJECT_NAME} --package-version=${PROJECT_VERSION}
+    --msgid-bugs-address=vilo@example.org)
 if(VILO_XGETTEXT)
   set(_pot ${PROJECT_SOURCE_DIR}/po/gimp20-plugin-vilo.pot)
   add_custom_target(pot
-    COMMAND ${VILO_XGETTEXT} --files-from=po/POTFILES.in --directory=. --language=C++
-            --from-code=UTF-8 --keyword=_ --keyword=N_ --flag=_:1:pass-c-format
-            --flag=N_:1:pass-c-format --add-comments=TRANSLATORS: --sort-by-file
-            --package-name=${PROJECT_NAME} --package-version=${PROJECT_VERSION}
-            --msgid-bugs-address=vilo@example.org --output=${_pot}
+    COMMAND ${VILO_XGETTEXT} ${VILO_XGETTEXT_OPTIONS} --output=${_pot}
     WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
     COMMENT "Refreshing po/gimp20-plugin-vilo.pot from the sources"
     VERBATIM)
