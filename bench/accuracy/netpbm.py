@@ -7,6 +7,8 @@ import numpy as np
 def write(path, image):
     """Grey (H x W) arrays become P5, RGB (H x W x 3) arrays P6."""
     image = np.ascontiguousarray(image, dtype=np.uint8)
+    if not (image.ndim == 2 or (image.ndim == 3 and image.shape[2] == 3)):
+        raise ValueError("%s: expected a grey or RGB array, got shape %s" % (path, image.shape))
     magic = b"P5" if image.ndim == 2 else b"P6"
     height, width = image.shape[:2]
     with open(path, "wb") as f:

@@ -22,7 +22,7 @@ def as_rgb(image):
     """Grey, grey+alpha and RGBA arrays become RGB; alpha is dropped."""
     if image.ndim == 2:
         return np.repeat(image[:, :, None], 3, axis=2)
-    if image.shape[2] == 2:
+    if image.shape[2] <= 2:
         return np.repeat(image[:, :, :1], 3, axis=2)
     return np.ascontiguousarray(image[:, :, :3])
 
