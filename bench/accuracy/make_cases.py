@@ -17,10 +17,11 @@ ROOT/cases/<case>/:
 and ROOT/previews/<case>.png: the scene with the truth (green), the grown
 start (magenta), the ellipses (blue) and the box (yellow) drawn on it.
 
-Usage: make_cases.py [--root DIR] [--only CASE,...]
+Usage: make_cases.py [--root DIR] [--only CASE,...] [--if-changed]
 """
 
 import argparse
+import hashlib
 import os
 import sys
 import zlib
@@ -119,7 +120,7 @@ def coins_photo_segmented():
     coin painted out. Coins are found by a watershed on the Sobel magnitude
     from dark (background) and bright (coin) markers; each coin mask is eroded
     by 2 px so that every pixel it keeps shows coin, never the dark ground.
-    The paint-out covers each coin plus a 4 px rim."""
+    The paint-out covers each coin plus a 7 px rim (its bright halo)."""
     photo = sources.skimage_photo("coins.png")[:, :, 0]
     markers = np.zeros(photo.shape, np.int32)
     markers[photo < 30] = 1
@@ -129,7 +130,7 @@ def coins_photo_segmented():
     labels = measure.label(coins)
     labels[measure.label(morphology.remove_small_objects(labels > 0, 500)) == 0] = 0
     labels = measure.label(labels > 0)
-    painted = cv2.inpaint(photo, morphology.binary_dilation(labels > 0, morphology.disk(4)).astype(np.uint8), 9, cv2.INPAINT_TELEA)
+    painted = cv2.inpaint(photo, morphology.binary_dilation(labels > 0, morphology.disk(7)).astype(np.uint8), 9, cv2.INPAINT_TELEA)
     eroded = np.zeros_like(labels)
     for label in range(1, labels.max() + 1):
         eroded[morphology.binary_erosion(labels == label, morphology.disk(2))] = label
@@ -411,15 +412,33 @@ def write_case(root, name, build):
     return image.shape, truth.mean()
 
 
+def generator_digest():
+    """Names the code that made the cases: this script and the readers."""
+    digest = hashlib.sha256()
+    for module in (__file__, sources.__file__, netpbm.__file__):
+        with open(module, "rb") as f:
+            digest.update(f.read())
+    return digest.hexdigest()[:16]
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--root", default="/work/bench-data", help="output root (cases/ and previews/ go below it)")
     parser.add_argument("--only", default="", help="comma-separated case names (default: all)")
+    parser.add_argument("--if-changed", action="store_true", help="do nothing when the cases were made by this very code")
     args = parser.parse_args()
+    stamp = os.path.join(args.root, "cases", "GENERATOR")
+    digest = generator_digest()
+    if args.if_changed and os.path.exists(stamp) and open(stamp).read().strip() == digest:
+        print("cases under %s are up to date" % os.path.dirname(stamp))
+        return
     names = [n for n in args.only.split(",") if n] or list(CASES)
     for name in names:
         shape, fraction = write_case(args.root, name, CASES[name])
         print("%-28s %4d x %-4d object %4.1f%%" % (name, shape[1], shape[0], 100 * fraction))
+    if not args.only:
+        with open(stamp, "w") as f:
+            f.write(digest + "\n")
 
 
 if __name__ == "__main__":
