@@ -14,9 +14,14 @@ A command template gets {image} (P6 scene), {start} (P5 start mask, 255
 inside) and {out} (where the tool writes its P5 coverage; >= 128 counts as
 inside). Any number of --tool/--command pairs may be given.
 
+--gimp-call NAME=SCRIPT adds a column for any procedure the plug-in
+registers, run in the same kind of GIMP session: SCRIPT is the Script-Fu
+call with IMG and DRW for the scene and its layer, e.g.
+  --gimp-call "object procedure=(vilo-object RUN-NONINTERACTIVE IMG DRW)"
+
 Usage:
   score.py [--root DIR] [--tool NAME --command TEMPLATE]... [--vilo-plugin PATH]
-           [--only CASE,...] [--markdown FILE]
+           [--gimp-call NAME=SCRIPT]... [--only CASE,...] [--markdown FILE]
 """
 
 import argparse
@@ -190,6 +195,7 @@ def main():
     parser.add_argument("--tool", action="append", default=[], help="column name of the next --command")
     parser.add_argument("--command", action="append", default=[], help="command template with {image} {start} {out}")
     parser.add_argument("--vilo-plugin", help="the built plug-in executable: adds the GIMP column")
+    parser.add_argument("--gimp-call", action="append", default=[], help="NAME=SCRIPT: a GIMP procedure column (needs --vilo-plugin)")
     parser.add_argument("--only", default="", help="comma-separated case names (default: all)")
     parser.add_argument("--markdown", help="also write the table as Markdown to this file")
     args = parser.parse_args()
@@ -201,12 +207,18 @@ def main():
         sys.exit("no cases under %s/cases: run make_cases.py first" % args.root)
 
     columns = [MaskColumn(name, command_producer(template)) for name, template in zip(args.tool, args.command)]
-    if args.vilo_plugin:
-        if not gimp_runs.gimp_available():
-            sys.exit("gimp-console-2.10 is missing: cannot run the GIMP column")
-        columns.append(GimpColumn("vilo-plug-in defaults", os.path.abspath(args.vilo_plugin), VILO_DEFAULTS_CALL))
+    gimp_calls = [("vilo-plug-in defaults", VILO_DEFAULTS_CALL)] if args.vilo_plugin else []
+    for entry in args.gimp_call:
+        name, separator, call = entry.partition("=")
+        if not separator or not args.vilo_plugin:
+            parser.error("--gimp-call takes NAME=SCRIPT and needs --vilo-plugin")
+        gimp_calls.append((name, call))
+    if gimp_calls and not gimp_runs.gimp_available():
+        sys.exit("gimp-console-2.10 is missing: cannot run the GIMP columns")
+    columns += [GimpColumn(name, os.path.abspath(args.vilo_plugin), call) for name, call in gimp_calls]
     columns += [GrabCutColumn(), StartColumn()]
-    columns.sort(key=lambda c: ORDER.index(c.name) if c.name in ORDER else -1)
+    # Other named tools sit between the plug-in and the references.
+    columns.sort(key=lambda c: ORDER.index(c.name) if c.name in ORDER else 1.5)
 
     column_scores, seconds = [], []
     for column in columns:
