@@ -84,7 +84,7 @@ def read_tsv(root):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--root", default="/work/bench-data", help="where make_cases.py wrote cases/")
+    parser.add_argument("--root", default=os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "build", "bench-data"), help="where make_cases.py wrote cases/")
     args = parser.parse_args()
     if not cases.jobs(args.root):
         sys.exit("no cases under %s/cases: run make_cases.py first" % args.root)

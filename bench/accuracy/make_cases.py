@@ -423,7 +423,7 @@ def generator_digest():
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--root", default="/work/bench-data", help="output root (cases/ and previews/ go below it)")
+    parser.add_argument("--root", default=os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "build", "bench-data"), help="output root (cases/ and previews/ go below it)")
     parser.add_argument("--only", default="", help="comma-separated case names (default: all)")
     parser.add_argument("--if-changed", action="store_true", help="do nothing when the cases were made by this very code")
     args = parser.parse_args()

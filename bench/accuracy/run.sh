@@ -4,7 +4,7 @@
 # missing or were made by an older generator, builds the plug-in when it is
 # not built, and prints the table of IoU per case, start and tool.
 #
-# Environment: VILO_BENCH_DATA (default /work/bench-data) is where cases and
+# Environment: VILO_BENCH_DATA (default build/bench-data) is where cases and
 # results go; VILO_BUILD_DIR (default build/) holds the plug-in;
 # VILO_OBJECT_CLI names the object engine's runner (default: vilo_object_cli
 # in the build folder or on PATH; its column is left out when there is none).
@@ -12,7 +12,7 @@
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
-data=${VILO_BENCH_DATA:-/work/bench-data}
+data=${VILO_BENCH_DATA:-$root/build/bench-data}
 build=${VILO_BUILD_DIR:-$root/build}
 python=/usr/bin/python3
 

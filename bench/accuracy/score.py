@@ -191,7 +191,7 @@ def markdown_table(names, jobs, column_scores, seconds, described):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--root", default="/work/bench-data", help="where make_cases.py wrote cases/")
+    parser.add_argument("--root", default=os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "build", "bench-data"), help="where make_cases.py wrote cases/")
     parser.add_argument("--tool", action="append", default=[], help="column name of the next --command")
     parser.add_argument("--command", action="append", default=[], help="command template with {image} {start} {out}")
     parser.add_argument("--vilo-plugin", help="the built plug-in executable: adds the GIMP column")
