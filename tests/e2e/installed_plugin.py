@@ -57,7 +57,12 @@ def parse(text):
 
 
 def expand(path, gimp_dir):
-    return path.replace("${gimp_dir}", gimp_dir)
+    """GIMP writes its own folders in pluginrc as variables."""
+    prefix = os.popen("pkg-config --variable=prefix gimp-2.0").read().strip() or "/usr"
+    for name, value in (("gimp_dir", gimp_dir), ("gimp_installation_dir", prefix),
+                        ("gimp_data_dir", os.path.join(prefix, "share", "gimp", "2.0"))):
+        path = path.replace("${%s}" % name, value)
+    return path
 
 
 def vilo_plugin_def(pluginrc, gimp_dir):
