@@ -1,4 +1,4 @@
-#include "forces/edge_map.h"
+#include "core/image/edge_map.h"
 
 #include <gtest/gtest.h>
 
@@ -44,8 +44,8 @@ TEST(EdgeMap, MarksOnlyTheDarkSideOfAStep) {
        {"0 0 0 0 0", "0 0 254 0 0", "0 254 0 254 0", "0 0 254 0 0", "0 0 0 0 0"}},
       // A dark pixel is itself the dark side (A = 100 = M: 254 again).
       {__LINE__,
-       {"200 200 200 200 200", "200 200 200 200 200", "200 200 0 200 200",
-        "200 200 200 200 200", "200 200 200 200 200"},
+       {"200 200 200 200 200", "200 200 200 200 200", "200 200 0 200 200", "200 200 200 200 200",
+        "200 200 200 200 200"},
        {"0 0 0 0 0", "0 0 0 0 0", "0 0 254 0 0", "0 0 0 0 0", "0 0 0 0 0"}},
       // No edge anywhere: the scale 255.0 / 0 is never applied.
       {__LINE__, {"7 7 7", "7 7 7"}, {"0 0 0", "0 0 0"}},
