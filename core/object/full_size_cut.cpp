@@ -62,13 +62,15 @@ ByteMask full_size_cut(const FullSizeInput& in) {
   if (count > 0) {
     std::vector<float> feat(count * kMaxFeatures), unary(count);
     parallel_bands(in.threads, static_cast<int>((count + 255) / 256), [&](int b, int e) {
-      for (size_t k = static_cast<size_t>(b) * 256; k < std::min(count, static_cast<size_t>(e) * 256); ++k) {
+      for (size_t k = static_cast<size_t>(b) * 256;
+           k < std::min(count, static_cast<size_t>(e) * 256); ++k) {
         float* f = &feat[k * kMaxFeatures];
         feature(free_px[k], f);
         const size_t ci = free_px[k];
         const double px = (static_cast<double>(ci % c.width) + 0.5) * in.sx;
         const double py = (static_cast<double>(ci / c.width) + 0.5) * in.sy;
-        const float u = std::clamp(log_density(in.object, f) - log_density(in.ground, f), -8.f, 8.f);
+        const float u =
+            std::clamp(log_density(in.object, f) - log_density(in.ground, f), -8.f, 8.f);
         unary[k] = u + 0.25f * std::clamp(in.prior.sample(px, py), -4.f, 4.f);
       }
     });
@@ -92,8 +94,9 @@ ByteMask full_size_cut(const FullSizeInput& in) {
       colour_of(ci, a);
       if (x + 1 < c.width && node[ci + 1] >= 0) colour_of(ci + 1, b), sum += diff2(a, b), ++pairs;
     }
-    const float beta = static_cast<float>((0.5 + 1.5 * in.params.edge_pull) /
-                                          (2.0 * std::max(sum / std::max<int64_t>(pairs, 1), 1e-6)));
+    const float beta = static_cast<float>(
+        (0.5 + 1.5 * in.params.edge_pull) /
+        (2.0 * std::max(sum / static_cast<double>(std::max<int64_t>(pairs, 1)), 1e-6)));
     const float gamma = cut_smoothness(in.params);
     MaxFlow flow(static_cast<int>(count));
     std::vector<float> src(count, 0.f), snk(count, 0.f);
@@ -112,7 +115,8 @@ ByteMask full_size_cut(const FullSizeInput& in) {
         const bool other_free = node[cj] >= 0;
         if (other_free && q >= 4) continue;  // each free pair once, from its first half
         colour_of(cj, b);
-        const float wt = gamma * std::exp(-beta * diff2(a, b)) * (kDx[q] && kDy[q] ? inv_sqrt2 : 1.f);
+        const float wt =
+            gamma * std::exp(-beta * diff2(a, b)) * (kDx[q] && kDy[q] ? inv_sqrt2 : 1.f);
         if (other_free)
           flow.add_edge(static_cast<int>(k), node[cj], wt, wt);
         else

@@ -16,13 +16,13 @@ namespace vilo::object {
 
 struct FullSizeInput {
   const ObjectImage& image;
-  const std::vector<Hint>* hints;  // drawable size, or null
-  Rect crop;                       // drawable pixels the working copy covers
-  double sx = 1, sy = 1;           // working pixels per drawable pixel
+  const std::vector<Hint>* hints;      // drawable size, or null
+  Rect crop;                           // drawable pixels the working copy covers
+  double sx = 1, sy = 1;               // working pixels per drawable pixel
   const std::vector<uint8_t>& labels;  // working copy's decision, 1 object
-  const Plane& prior;              // working copy's log ratio from colour and texture
-  const Gmm& object;               // colour models over Lab (or intensity), alpha last,
-  const Gmm& ground;               // each scaled by gain
+  const Plane& prior;                  // working copy's log ratio from colour and texture
+  const Gmm& object;                   // colour models over Lab (or intensity), alpha last,
+  const Gmm& ground;                   // each scaled by gain
   const std::vector<float>& gain;
   const ObjectParams& params;
   int threads = 1;

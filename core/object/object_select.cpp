@@ -2,12 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <deque>
-#include <map>
-#include <string>
 
 #include "core/object/contour_motion.h"
 #include "core/object/features.h"
@@ -22,29 +17,19 @@
 namespace vilo::object {
 namespace {
 
-constexpr int32_t kMinSide = 8;       // smaller drawables have no room for a band around an object
-constexpr int64_t kMinStart = 16;     // a start of fewer pixels says nothing about an object
-constexpr float kClip = 8.f;          // likelihood ratios are clipped to +-kClip
-constexpr int kRing = 2;              // pixels each side of the outline left out of training
-constexpr int kBand = 20;             // width of the outside training bands
-constexpr int kFrameStrip = 6;        // the border strip that is background for a frame start
+constexpr int32_t kMinSide = 8;    // smaller drawables have no room for a band around an object
+constexpr int64_t kMinStart = 16;  // a start of fewer pixels says nothing about an object
+constexpr float kClip = 8.f;       // likelihood ratios are clipped to +-kClip
+constexpr int kRing = 2;           // pixels each side of the outline left out of training
+constexpr int kBand = 20;          // width of the outside training bands
+constexpr int kFrameStrip = 6;     // the border strip that is background for a frame start
 constexpr int kPad = kBand + kRing + 4;  // working pixels kept around the start
-constexpr double kWorkPixels = 1e5;   // working copy at the default effort
-constexpr int kCutRounds = 4;         // cut, re-learn from the cut, cut again...
-constexpr float kCutReach = 12.f;     // the cut may add up to this many working pixels outside
+constexpr double kWorkPixels = 1e5;      // working copy at the default effort
+constexpr int kCutRounds = 4;            // cut, re-learn from the cut, cut again...
+constexpr float kCutReach = 12.f;        // the cut may add up to this many working pixels outside
 constexpr float kTextureVote = 4.f;
-constexpr int kSamples = 8000;        // per model, for a fit from scratch
-constexpr int kWarmSamples = 4000;    // per model, for a refit that starts from the last models
-
-struct DebugClock {
-  std::chrono::steady_clock::time_point t = std::chrono::steady_clock::now();
-  void mark(const char* what) {
-    if (!std::getenv("VILO_OBJECT_DEBUG")) return;
-    const auto now = std::chrono::steady_clock::now();
-    std::fprintf(stderr, "%-12s %7.1f ms\n", what, std::chrono::duration<double, std::milli>(now - t).count());
-    t = now;
-  }
-};
+constexpr int kSamples = 8000;      // per model, for a fit from scratch
+constexpr int kWarmSamples = 4000;  // per model, for a refit that starts from the last models
 
 ObjectResult refused(const char* why) {
   ObjectResult r;
@@ -92,7 +77,8 @@ ObjectOutline to_drawable(const std::vector<Ring>& rings, const Work& wk) {
   for (const Ring& r : rings) {
     Ring d;
     d.points.reserve(r.points.size());
-    for (const Point& p : r.points) d.points.push_back({wk.crop.x + p.x / wk.sx, wk.crop.y + p.y / wk.sy});
+    for (const Point& p : r.points)
+      d.points.push_back({wk.crop.x + p.x / wk.sx, wk.crop.y + p.y / wk.sy});
     o.rings.push_back(std::move(d));
   }
   return o;
@@ -101,7 +87,7 @@ ObjectOutline to_drawable(const std::vector<Ring>& rings, const Work& wk) {
 double mask_iou(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
   int64_t i = 0, u = 0;
   for (size_t k = 0; k < a.size(); ++k) i += a[k] & b[k], u += a[k] | b[k];
-  return u ? static_cast<double>(i) / u : 1.0;
+  return u ? static_cast<double>(i) / static_cast<double>(u) : 1.0;
 }
 
 struct Models {
@@ -114,7 +100,8 @@ struct Distances {
   Plane in, out;
 };
 Distances distances(const Work& wk, const std::vector<uint8_t>& mask) {
-  return {distance_to(mask, wk.w, wk.h, 0, wk.threads), distance_to(mask, wk.w, wk.h, 1, wk.threads)};
+  return {distance_to(mask, wk.w, wk.h, 0, wk.threads),
+          distance_to(mask, wk.w, wk.h, 1, wk.threads)};
 }
 
 // Learns both mixtures from the current mask: the inside less a ring along
@@ -161,6 +148,19 @@ Models learn(const Work& wk, const Features& f, const std::vector<uint8_t>& mask
       f.gather(i, x);
       samples.insert(samples.end(), x, x + d);
     }
+    // Brushed pixels speak louder than their number: repeated until they
+    // are a third of the samples, so what the user marked shapes the model.
+    const int8_t marked = which == 1 ? 1 : -1;
+    std::vector<float> brushed;
+    int64_t nb = 0;
+    for (size_t i = 0; i < wk.size(); ++i)
+      if (wk.hint[i] == marked && nb++ % step == 0) {
+        f.gather(i, x);
+        brushed.insert(brushed.end(), x, x + d);
+      }
+    const size_t plain = samples.size();
+    while (!brushed.empty() && samples.size() - plain < plain / 2)
+      samples.insert(samples.end(), brushed.begin(), brushed.end());
     const Gmm* w = warm ? (which == 1 ? &warm->in : &warm->out) : nullptr;
     (which == 1 ? m.in : m.out) = fit_gmm(samples, d, gs, w);
   }
@@ -218,7 +218,8 @@ bool contour_stage(Run& run, std::vector<uint8_t>& mask, Models& models) {
   models = learn(wk, run.all, mask, dist, nullptr);
   auto refresh = [&](const std::vector<uint8_t>& m) {
     std::vector<uint8_t> near(wk.size());
-    for (size_t i = 0; i < near.size(); ++i) near[i] = std::max(dist.in.v[i], dist.out.v[i]) <= 36.f;
+    for (size_t i = 0; i < near.size(); ++i)
+      near[i] = std::max(dist.in.v[i], dist.out.v[i]) <= 36.f;
     return blur(likelihood(wk, run.all, models, &near, &m), 1.5f, wk.threads);
   };
   Plane l = refresh(mask);
@@ -236,13 +237,12 @@ bool contour_stage(Run& run, std::vector<uint8_t>& mask, Models& models) {
     }
     rings = outer_rings(trace_mask(as_byte_mask(now, wk.w, wk.h)));
     run.observer.contour(to_drawable(rings, wk));
-    run.observer.stage(ObjectStage::contour, static_cast<float>(it) / max_iter);
+    run.observer.stage(ObjectStage::contour, static_cast<float>(it) / static_cast<float>(max_iter));
     if (run.observer.cancelled()) return false;
     history.push_back(now);
     if (history.size() > 3) history.pop_front();
     mask = now;
     const bool stalled = history.size() == 3 && mask_iou(history.front(), now) > 0.997;
-    if (std::getenv("VILO_OBJECT_DEBUG")) { long a = 0; for (uint8_t v : now) a += v; std::fprintf(stderr, "it %d area %ld stalled %d\n", it, a, (int)stalled); }
     if (stalled && it - stall_learn <= 20) break;
     if (stalled || it - last_learn >= 30) {
       dist = distances(wk, mask);
@@ -277,8 +277,8 @@ ObjectResult select_object_region(const ObjectImage& image, const ObjectStart& s
     return refused("The image data does not match its size");
   const size_t n = static_cast<size_t>(w) * h;
   bool frame = start.frame;
-  if (!frame && (start.inside.width != w || start.inside.height != h ||
-                 start.inside.values.size() != n))
+  if (!frame &&
+      (start.inside.width != w || start.inside.height != h || start.inside.values.size() != n))
     return refused("The start does not match the image");
   if (hints && hints->size() != n) return refused("The hints do not match the image");
   threads = std::max(1, threads);
@@ -300,7 +300,6 @@ ObjectResult select_object_region(const ObjectImage& image, const ObjectStart& s
   }
   if (frame) bx0 = 0, by0 = 0, bx1 = w - 1, by1 = h - 1, area = static_cast<int64_t>(n);
 
-  DebugClock clock;
   Run run{params, observer, {}, {}, {}, 0};
   Work& wk = run.wk;
   wk.frame = frame;
@@ -349,8 +348,9 @@ ObjectResult select_object_region(const ObjectImage& image, const ObjectStart& s
         const int32_t fx = std::min(w - 1, wk.crop.x + static_cast<int32_t>((x + 0.5) / wk.sx));
         const int32_t fy = std::min(h - 1, wk.crop.y + static_cast<int32_t>((y + 0.5) / wk.sy));
         const Hint hv = (*hints)[static_cast<size_t>(fy) * w + fx];
-        wk.hint[static_cast<size_t>(y) * wk.w + x] =
-            hv == Hint::object ? 1 : hv == Hint::background ? -1 : 0;
+        wk.hint[static_cast<size_t>(y) * wk.w + x] = hv == Hint::object       ? 1
+                                                     : hv == Hint::background ? -1
+                                                                              : 0;
       }
   int64_t work_area = 0;
   for (uint8_t v : wk.start) work_area += v;
@@ -362,21 +362,17 @@ ObjectResult select_object_region(const ObjectImage& image, const ObjectStart& s
   for (size_t i = 0; i < wk.size(); ++i)
     wk.bound[i] = frame || wk.start_distance.v[i] <= reach || wk.hint[i] > 0;
 
-  clock.mark("setup");
   run.all = measure_features(wk.image, 1.0f, true, threads);
   run.fine = measure_features(wk.image, 0.5f, false, threads);
   if (observer.cancelled()) return cancelled();
 
-  clock.mark("features");
   observer.stage(ObjectStage::contour, 0.f);
   std::vector<uint8_t> mask = wk.start;
   Models coarse;
   if (!contour_stage(run, mask, coarse)) return cancelled();
   int64_t mask_area = 0;
   for (uint8_t v : mask) mask_area += v;
-  if (std::getenv("VILO_OBJECT_DEBUG")) std::fprintf(stderr, "work %dx%d start %ld contour %ld\n", wk.w, wk.h, (long)run.start_area, (long)mask_area);
 
-  clock.mark("contour");
   observer.stage(ObjectStage::cut, 0.f);
   CutInput ci{wk.w, wk.h, wk.threads, params};
   std::vector<uint8_t> labels = mask_area > 0 ? mask : wk.start;
@@ -390,8 +386,10 @@ ObjectResult select_object_region(const ObjectImage& image, const ObjectStart& s
     std::vector<uint8_t> fixed(wk.size(), 0);  // 1 fixed inside, 2 fixed outside, 0 free
     std::vector<uint8_t> open(wk.size(), 0);
     for (size_t i = 0; i < wk.size(); ++i) {
-      if (!wk.bound[i] || wk.hint[i] < 0 || dl.out.v[i] > kCutReach) fixed[i] = 2;
-      else if (wk.hint[i] > 0) fixed[i] = 1;
+      if (!wk.bound[i] || wk.hint[i] < 0 || dl.out.v[i] > kCutReach)
+        fixed[i] = 2;
+      else if (wk.hint[i] > 0)
+        fixed[i] = 1;
       open[i] = fixed[i] == 0 || dl.out.v[i] <= kCutReach + 4;  // the full-size band reads these
     }
     lc = likelihood(wk, run.all, coarse, &open, &labels);
@@ -401,25 +399,25 @@ ObjectResult select_object_region(const ObjectImage& image, const ObjectStart& s
     // decide alone).
     unary = Plane(wk.w, wk.h);
     for (size_t i = 0; i < wk.size(); ++i)
-      unary.v[i] = std::clamp(lf.v[i] + 0.5f * std::clamp(lc.v[i], -kTextureVote, kTextureVote), -kClip, kClip);
+      unary.v[i] = std::clamp(lf.v[i] + 0.5f * std::clamp(lc.v[i], -kTextureVote, kTextureVote),
+                              -kClip, kClip);
     labels = pairwise_cut(ci, unary, run.fine, fixed);
-    if (std::getenv("VILO_OBJECT_DEBUG")) { long a = 0; for (uint8_t v : labels) a += v; std::fprintf(stderr, "cut %d area %ld\n", round, a); }
     if (observer.cancelled()) return cancelled();
-    observer.stage(ObjectStage::cut, 0.5f * (round + 1));
+    observer.stage(ObjectStage::cut,
+                   static_cast<float>(round + 1) / static_cast<float>(kCutRounds));
   }
   const int64_t min_part = std::max<int64_t>(9, run.start_area / 500);
-  int64_t cut_area = clean_mask(labels, wk.w, wk.h, min_part, std::max<int64_t>(9, run.start_area / 2000));
+  int64_t cut_area =
+      clean_mask(labels, wk.w, wk.h, min_part, std::max<int64_t>(9, run.start_area / 2000));
   if (cut_area < run.start_area / 50) labels = wk.start;  // nothing stood out: keep the start
 
   // Back to drawable pixels, deciding again near the outline.
-  clock.mark("cut");
   observer.stage(ObjectStage::full_size, 0.f);
   const Plane& prior = lc;
-  const FullSizeInput fi{image, hints, wk.crop, wk.sx, wk.sy, labels, prior, fine_models.in,
-                         fine_models.out, run.fine.gain, params, threads};
+  const FullSizeInput fi{image, hints,          wk.crop,         wk.sx,         wk.sy,  labels,
+                         prior, fine_models.in, fine_models.out, run.fine.gain, params, threads};
   ByteMask full = full_size_cut(fi);
   if (observer.cancelled()) return cancelled();
-  clock.mark("full size");
   observer.stage(ObjectStage::finish, 0.f);
   ObjectResult result;
   result.status = ObjectStatus::done;
@@ -434,7 +432,6 @@ ObjectResult select_object_region(const ObjectImage& image, const ObjectStart& s
   result.coverage = rasterise_outline(result.outline, w, h);
   observer.contour(result.outline);
   observer.stage(ObjectStage::finish, 1.f);
-  clock.mark("finish");
   return result;
 }
 

@@ -1,11 +1,10 @@
 // Tracing masks into rings and filling rings back: parts, holes,
 // orientation, sub-pixel levels and antialiased coverage.
-#include "core/object/outline.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 
+#include "core/object/outline.h"
 #include "object_scenes.h"
 
 namespace {
@@ -64,7 +63,8 @@ TEST(TraceMask, HardMaskRingsRunOnPixelEdgesAndRefillExactly) {
   EXPECT_NEAR(-area, pixels - 2 * 4 * 0.125 + 4 * 0.125, 1e-9);
   const ByteMask back = rasterise_outline(o, 30, 30);
   int differ = 0;
-  for (size_t i = 0; i < m.values.size(); ++i) differ += (back.values[i] >= 128) != (m.values[i] >= 128);
+  for (size_t i = 0; i < m.values.size(); ++i)
+    differ += (back.values[i] >= 128) != (m.values[i] >= 128);
   EXPECT_EQ(differ, 0);
   const std::vector<uint8_t> hard = fill_positive(o.rings, 30, 30);
   for (size_t i = 0; i < m.values.size(); ++i) ASSERT_EQ(hard[i], m.values[i] >= 128) << i;

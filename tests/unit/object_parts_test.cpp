@@ -40,7 +40,8 @@ TEST(MaxFlow, AgreesWithBruteForceOnRandomGrids) {
     SCOPED_TRACE(trial);
     const int w = 4, h = 3, n = w * h;
     std::vector<float> s(n), t(n), right(n), down(n);
-    for (int i = 0; i < n; ++i) s[i] = rnd() * 3, t[i] = rnd() * 3, right[i] = rnd(), down[i] = rnd();
+    for (int i = 0; i < n; ++i)
+      s[i] = rnd() * 3, t[i] = rnd() * 3, right[i] = rnd(), down[i] = rnd();
     MaxFlow f(n);
     for (int i = 0; i < n; ++i) f.add_terminal(i, s[i], t[i]);
     for (int y = 0; y < h; ++y)
@@ -109,10 +110,10 @@ TEST(CleanMask, DropsSpecksAndFillsPinHolesOnly) {
   std::vector<uint8_t> m(w * h, 0);
   for (int y = 2; y < 18; ++y)
     for (int x = 2; x < 20; ++x) m[y * w + x] = 1;
-  m[5 * w + 5] = 0;                                     // pin-hole
+  m[5 * w + 5] = 0;  // pin-hole
   for (int y = 8; y < 14; ++y)
-    for (int x = 8; x < 14; ++x) m[y * w + x] = 0;      // a real hole of 36
-  m[3 * w + 25] = 1;                                    // speck
+    for (int x = 8; x < 14; ++x) m[y * w + x] = 0;  // a real hole of 36
+  m[3 * w + 25] = 1;                                // speck
   const int64_t area = clean_mask(m, w, h, 4, 10);
   EXPECT_EQ(m[5 * w + 5], 1);
   EXPECT_EQ(m[10 * w + 10], 0);
