@@ -12,16 +12,10 @@
 
 #include "core/image/sweep_plan.h"
 
-// Every step gives each cell, both components alike,
-//
-//   U' = ((1 - B) * U + 4 * mu * L) + B * G,   B = Gx * Gx + Gy * Gy,
-//
-// where G is the gradient, U the field before the step (G at the start) and
-// L a quarter of the 5-point Laplacian of U, a neighbour off the grid
-// replaced by its mirror image inside (see `inner`, `mirrored`, `corner`).
-// The plain transcription, a pass for L and one for U' per step, is
-// reference::gvf_field in tests/reference/straightforward.h; the unit tests
-// hold this version to it bit for bit.
+// The step of gvf.h, cell by cell, as the plain transcription in
+// tests/reference/straightforward.h makes it; the unit tests hold this
+// version to it bit for bit. Its Laplacians are `inner`, `mirrored` and
+// `corner` below.
 //
 // Each step needs all of the previous step's field, so the plain way is a
 // pass over the whole grid per step, bound by memory traffic. Here the grid
