@@ -7,9 +7,11 @@
 # artifacts/<target>/, and the script fails.
 #
 #   scripts/fuzz.sh [seconds] [build folder]     (default build-fuzz/)
-#   VILO_FUZZ_MERGE=1 scripts/fuzz.sh 300         also minimises the inputs
-#       found into the repository's corpus (-merge=1: the fewest inputs that
-#       keep all coverage), to be committed when they add something.
+#   VILO_FUZZ_MERGE=1 scripts/fuzz.sh 300         also renews the repository's
+#       corpus from what the run found: minimised (-merge=1, the fewest inputs
+#       that keep all coverage), then the largest few of those, merged again.
+#       The repository keeps a handful of seeds that reach the deep paths;
+#       the full corpus stays in the build folder.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
@@ -36,11 +38,16 @@ for target in "${targets[@]}"; do
   grep -E "^(stat::number_of_executed_units|stat::peak_rss_mb)" "$build/$target.log" || true
   if [ "${VILO_FUZZ_MERGE:-0}" = 1 ]; then
     merged=$(mktemp -d)
+    largest=$(mktemp -d)
     "$build/tests/fuzz/$target" -merge=1 -max_len=2048 "$merged" "$seeds" "$found" \
       2>>"$build/$target.log"
+    ls -S "$merged" | head -n "${VILO_FUZZ_SEEDS:-8}" | while read -r name; do
+      cp "$merged/$name" "$largest/"
+    done
     rm -f "$seeds"/*
-    cp "$merged"/* "$seeds"/ 2>/dev/null || true
-    rm -rf "$merged"
+    "$build/tests/fuzz/$target" -merge=1 -max_len=2048 "$seeds" "$largest" \
+      2>>"$build/$target.log"
+    rm -rf "$merged" "$largest"
     echo "$target corpus: $(ls "$seeds" | wc -l) inputs"
   fi
 done

@@ -2,7 +2,7 @@
 # Installs what building and testing need, only when something is missing.
 set -eu
 packages=(gimp libgimp2.0-dev cmake g++ make pkg-config googletest libgtest-dev
-          xvfb xauth xdotool x11-utils imagemagick libx11-dev)
+          xvfb xauth xdotool x11-utils imagemagick libx11-dev clang libclang-rt-dev)
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||

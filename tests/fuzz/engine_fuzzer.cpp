@@ -56,22 +56,34 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int32_t y = 0; y < height; ++y) layer.cell(x, y) = in.ConsumeIntegral<uint8_t>();
 
   std::vector<double> coords(2 * in.ConsumeIntegralInRange<size_t>(0, 24));
-  for (double& value : coords) value = in.ConsumeBool() ? awkward_double(in)
-                                                        : in.ConsumeFloatingPointInRange<double>(
-                                                              -2.0, LARGEST_SIDE + 2.0);
-  StrokePoints stroke =
-      stroke_copy_of(coords.data(), static_cast<int32_t>(coords.size()));
+  for (double& value : coords)
+    value = in.ConsumeBool() ? awkward_double(in)
+                             : in.ConsumeFloatingPointInRange<double>(-2.0, LARGEST_SIDE + 2.0);
+  StrokePoints stroke = stroke_copy_of(coords.data(), static_cast<int32_t>(coords.size()));
   const StrokePoints before = stroke_copy_of(stroke.coords.get(), stroke.length);
 
   bool read = false;
-  CheckedProgress progress;
-  const SnakeStatus status = fit_stroke(
-      stroke,
-      [&]() -> std::optional<IntGrid> {
-        read = true;
-        return layer;
-      },
-      settings, threads, progress);
+  auto fit = [&](StrokePoints& fitted, int thread_count) {
+    CheckedProgress progress;
+    return fit_stroke(
+        fitted,
+        [&]() -> std::optional<IntGrid> {
+          read = true;
+          return layer;
+        },
+        settings, thread_count, progress);
+  };
+  const SnakeStatus status = fit(stroke, threads);
+
+  // The thread count never changes a bit of the result.
+  if (threads > 1) {
+    StrokePoints alone = stroke_copy_of(before.coords.get(), before.length);
+    FUZZ_CHECK(fit(alone, 1) == status);
+    FUZZ_CHECK(alone.length == stroke.length);
+    FUZZ_CHECK(stroke.length == 0 ||
+               __builtin_memcmp(alone.coords.get(), stroke.coords.get(),
+                                sizeof(double) * static_cast<size_t>(stroke.length)) == 0);
+  }
 
   if (status == SnakeStatus::ran) {
     FUZZ_CHECK(read);

@@ -16,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // A few points of any value, then a walk of equal steps that can fill
   // the contour from a short input.
   const int32_t given = in.ConsumeIntegralInRange<int32_t>(0, 16);
-  for (int32_t i = 0; i < given; ++i) contour_append(contour, awkward_double(in), awkward_double(in));
+  for (int32_t i = 0; i < given; ++i)
+    contour_append(contour, awkward_double(in), awkward_double(in));
   const int32_t walked = in.ConsumeIntegralInRange<int32_t>(0, CONTOUR_CAPACITY + 10);
   const double x0 = awkward_double(in), y0 = awkward_double(in);
   const double dx = awkward_double(in), dy = awkward_double(in);

@@ -32,8 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const Contour contour = contour_from_stroke(stroke);
   check_contour(contour);
   FUZZ_CHECK(contour.count <= CONTOUR_CAPACITY);
-  FUZZ_CHECK(contour.count == (stroke.length / 2 > LONG_STROKE_LIMIT ? LONG_STROKE_KEPT
-                                                                      : stroke.length / 2));
+  FUZZ_CHECK(contour.count ==
+             (stroke.length / 2 > LONG_STROKE_LIMIT ? LONG_STROKE_KEPT : stroke.length / 2));
 
   const Contour bezier = contour_to_bezier(contour);
   check_contour(bezier);
