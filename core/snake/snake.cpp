@@ -135,10 +135,14 @@ SnakeResult run_snake(Contour contour, IntGrid intensity, const SnakeParams& par
     if (i % 10 != 0) continue;
     // Between checks the contour only moves, so previous and contour still
     // pair up point by point here: moved is the displacement over the last
-    // ten iterations (0 at the first check, previous being empty).
+    // ten iterations. The first check has nothing to compare with (previous
+    // is empty): it only records the contour. Judging it would stop every
+    // outline whose first steps are short, as on a large image, before it
+    // has moved at all.
+    const bool judge_stop = auto_stop && i > 0;
     double moved = 0;
     int32_t still = 0;
-    if (auto_stop) {
+    if (judge_stop) {
       moved = contour_distance(contour, previous);
       still = contour_count_within(step, STILL_STEP);
     }
@@ -148,7 +152,7 @@ SnakeResult run_snake(Contour contour, IntGrid intensity, const SnakeParams& par
     const int32_t count = contour.count;
     if (count <= 2) {
       stop = true;
-    } else if (auto_stop) {
+    } else if (judge_stop) {
       const double mean_move = moved / count;
       const double still_share = static_cast<double>(still) / n;
       if (mean_move < STOP_MEAN_MOVE && still_share > STOP_STILL_SHARE) stop = true;

@@ -22,7 +22,8 @@ struct SnakeParams {
   double image_weight = 2.0;    // weight of the image force: higher pulls harder to edges
   bool edge_stopping = true;    // weaker internal forces on strong edges
   bool decaying_step = true;    // steps shrink linearly over the iterations
-  bool auto_stop = true;        // stop early once the contour has settled
+  bool auto_stop = true;        // stop early once the contour has settled (judged from the
+                                // second check on: the first has nothing to compare with)
 };
 
 enum class SnakeStatus {

@@ -200,14 +200,16 @@ TEST(SnakeIterations, ChecksEveryTenthIterationAtIOverN) {
   EXPECT_EQ(progress.snake_fractions(), (std::vector<double>{0, 0.4, 0.8}));
 }
 
-TEST(SnakeIterations, AutoIterationsStopAfterTheFirstCheckWhenNothingMoves) {
+TEST(SnakeIterations, AutoIterationsStopAtTheSecondCheckWhenNothingMoves) {
+  // The first check has no earlier contour to compare with, so it never
+  // stops the run; the second sees that nothing moved.
   struct Case {
     int line;
     int32_t auto_iterations;
     size_t checks;
   };
   const Case kCases[] = {
-      {__LINE__, 1, 1},
+      {__LINE__, 1, 2},
       // Only the exact value 1 turns the early stop on.
       {__LINE__, 2, 50},
       {__LINE__, 0, 50},
