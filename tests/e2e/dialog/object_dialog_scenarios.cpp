@@ -40,7 +40,7 @@ TestImage discs_image(int width, int height, const std::vector<Disc>& discs, dou
 
 ObjectCall call_with_dialog(Checks& checks, const TestImage& img,
                             const std::vector<std::string>& actions) {
-  g_setenv("VILO_DIALOG_TITLE", "^Vilo Object Select$", TRUE);
+  g_setenv("VILO_DIALOG_TITLE", "Vilo Object Select", TRUE);
   DialogUser user = start_dialog_user(actions);
   const ObjectCall call = call_object(GIMP_RUN_INTERACTIVE, img.image, img.layer, {}, 3);
   checks.expect(finish_dialog_user(user), "the user performed every action on the dialog");
