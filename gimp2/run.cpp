@@ -2,8 +2,8 @@
 
 #include <libintl.h>
 
-#include <exception>
 #include <cstring>
+#include <exception>
 #include <new>
 
 #include "core/procedures/object_settings.h"
@@ -120,9 +120,12 @@ void run(const gchar* name, gint nparams, const GimpParam* param, gint* nreturn_
   // A negative or stale image id is the caller's error: reporting success for
   // a call that did nothing would hide it.
   const char* message = nullptr;
-  const CallStatus status = arguments_name_a_drawable(nparams, param)
-                                ? run_within_boundary(name, nparams, param, &message)
-                                : CallStatus::calling_error;
+  CallStatus status = CallStatus::calling_error;
+  if (arguments_name_a_drawable(nparams, param)) {
+    status = run_within_boundary(name, nparams, param, &message);
+  } else {
+    message = _("The call needs an existing image and one of that image's drawables.");
+  }
   return_values[0].data.d_status = static_cast<GimpPDBStatusType>(status);
   if (message != nullptr) {
     // The host shows a failed call's second value as its error message.
