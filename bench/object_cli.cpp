@@ -14,19 +14,26 @@
 int main(int argc, char** argv) {
   using namespace vilo::object;
   if (argc < 4) {
-    std::fprintf(stderr, "usage: %s IMAGE START|frame OUT [--threads N] [--truth TRUTH]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s IMAGE START|frame OUT [--threads N] [--truth TRUTH]\n",
+                 argv[0]);
     return 2;
   }
   int threads = 4;
   std::string truth_path;
   ObjectParams params;
   for (int i = 4; i + 1 < argc; i += 2) {
-    if (!std::strcmp(argv[i], "--threads")) threads = std::atoi(argv[i + 1]);
-    else if (!std::strcmp(argv[i], "--truth")) truth_path = argv[i + 1];
-    else if (!std::strcmp(argv[i], "--smoothness")) params.smoothness = std::strtof(argv[i + 1], nullptr);
-    else if (!std::strcmp(argv[i], "--reach")) params.reach = std::strtof(argv[i + 1], nullptr);
-    else if (!std::strcmp(argv[i], "--effort")) params.effort = std::strtof(argv[i + 1], nullptr);
-    else if (!std::strcmp(argv[i], "--edge-pull")) params.edge_pull = std::strtof(argv[i + 1], nullptr);
+    if (!std::strcmp(argv[i], "--threads"))
+      threads = std::atoi(argv[i + 1]);
+    else if (!std::strcmp(argv[i], "--truth"))
+      truth_path = argv[i + 1];
+    else if (!std::strcmp(argv[i], "--smoothness"))
+      params.smoothness = std::strtof(argv[i + 1], nullptr);
+    else if (!std::strcmp(argv[i], "--reach"))
+      params.reach = std::strtof(argv[i + 1], nullptr);
+    else if (!std::strcmp(argv[i], "--effort"))
+      params.effort = std::strtof(argv[i + 1], nullptr);
+    else if (!std::strcmp(argv[i], "--edge-pull"))
+      params.edge_pull = std::strtof(argv[i + 1], nullptr);
   }
   object_pnm::Pnm img, st;
   if (!object_pnm::read_pnm(argv[1], img)) {
@@ -45,7 +52,8 @@ int main(int argc, char** argv) {
   const ObjectImage image = object_pnm::to_image(img);
   const auto t0 = std::chrono::steady_clock::now();
   const ObjectResult r = select_object_region(image, start, nullptr, params, threads);
-  const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+  const double ms =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
   if (r.status != ObjectStatus::done) {
     std::fprintf(stderr, "not done: %s\n", r.reason ? r.reason : "cancelled");
     return 1;

@@ -25,7 +25,8 @@ bool covers_anything(const vilo::object::ByteMask& mask) {
 
 // One closed polygon stroke per ring, in image coordinates: each corner is
 // an anchor with both handles on it.
-void add_result_path(const ObjectInputs& inputs, const ObjectResult& result, ImageRunGuard& guard) {
+gint32 add_result_path(const ObjectInputs& inputs, const ObjectResult& result,
+                       ImageRunGuard& guard) {
   const gint32 path = gimp_vectors_new(inputs.image, _("Vilo object"));
   gimp_image_insert_vectors(inputs.image, path, 0, -1);
   guard.added(path);
@@ -42,7 +43,7 @@ void add_result_path(const ObjectInputs& inputs, const ObjectResult& result, Ima
     gimp_vectors_stroke_new_from_points(path, GIMP_VECTORS_STROKE_TYPE_BEZIER,
                                         static_cast<gint>(controls.size()), controls.data(), TRUE);
   }
-  guard.release(path);
+  return path;
 }
 
 }  // namespace
@@ -103,8 +104,9 @@ CallStatus apply_object_result(const ObjectInputs& inputs, const ObjectResult& r
   // The path first: until the selection is written, whatever goes wrong
   // leaves the guard to take the path out again.
   ImageRunGuard guard(inputs.image);
-  if (settings.keep_path == 1) add_result_path(inputs, result, guard);
+  const gint32 path = settings.keep_path == 1 ? add_result_path(inputs, result, guard) : -1;
   fault_point("object_result");
   write_selection(inputs.image, inputs.area, result.coverage);
+  guard.release(path);
   return CallStatus::success;
 }

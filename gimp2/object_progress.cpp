@@ -23,18 +23,20 @@ const char* object_stage_title(ObjectStage stage) {
 }
 
 void ObjectHostProgress::show(const ObjectProgress& progress) {
-  if (!progress.started) return;
-  if (!titled_) {
-    gimp_progress_init(_(object_stage_title(progress.stage)));
-  } else if (progress.stage != stage_) {
-    gimp_progress_set_text(_(object_stage_title(progress.stage)));
+  for (; titles_ < progress.begun.size(); ++titles_) {
+    const char* title = _(object_stage_title(progress.begun[titles_]));
+    if (titles_ == 0) {
+      gimp_progress_init(title);
+    } else {
+      gimp_progress_set_text(title);
+    }
+    shown_ = -1;
   }
-  if (!titled_ || progress.stage != stage_) shown_ = -1;
-  titled_ = true;
-  stage_ = progress.stage;
+  if (!progress.started) return;
   // Tenths only: a bar that moves by less is not worth the round trip.
-  if (progress.fraction >= shown_ + 0.1f || (shown_ < 0 && progress.fraction >= 0)) {
-    shown_ = static_cast<float>(static_cast<int>(progress.fraction * 10)) / 10;
+  const float tenths = static_cast<float>(static_cast<int>(progress.fraction * 10)) / 10;
+  if (tenths > shown_) {
+    shown_ = tenths;
     gimp_progress_update(shown_);
   }
 }

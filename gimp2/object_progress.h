@@ -2,6 +2,8 @@
 // The host's progress bar for an object run: one title per stage and a few
 // values within it (each update is a round trip to the host).
 
+#include <cstddef>
+
 #include "core/object/object_select.h"
 #include "core/procedures/object_worker.h"
 
@@ -10,11 +12,11 @@ const char* object_stage_title(vilo::object::ObjectStage stage);
 
 class ObjectHostProgress {
  public:
-  // Passes on what changed since the last call.
+  // Passes on what changed since the last call: the title of every stage
+  // begun since, then the current stage's value in tenths.
   void show(const ObjectProgress& progress);
 
  private:
-  bool titled_ = false;
-  vilo::object::ObjectStage stage_ = vilo::object::ObjectStage::features;
+  std::size_t titles_ = 0;
   float shown_ = -1;
 };

@@ -2,9 +2,8 @@
 
 #include <libintl.h>
 
-#include <exception>
 #include <cstring>
-#include <memory>
+#include <exception>
 #include <new>
 
 #include "core/procedures/object_settings.h"
@@ -15,6 +14,7 @@
 #include "gimp2/i18n.h"
 #include "gimp2/object_run.h"
 #include "gimp2/options_dialog.h"
+#include "gimp2/resource_folders.h"
 #include "gimp2/select_object.h"
 
 static_assert(static_cast<int>(CallStatus::success) == GIMP_PDB_SUCCESS);
@@ -43,28 +43,39 @@ void load_stored_settings() {
 }
 
 // The host passes calls through unchecked: an image or drawable id that names
-// nothing would make every later host call fail or read nothing.
+// nothing would make every later host call fail or read nothing, and a
+// drawable of another image would be read in place of this image's own.
 bool arguments_name_a_drawable(gint nparams, const GimpParam* param) {
   return param != nullptr && nparams >= 3 && param[1].data.d_image >= 0 &&
          gimp_image_is_valid(param[1].data.d_image) &&
-         gimp_item_is_drawable(param[2].data.d_drawable);
+         gimp_item_is_drawable(param[2].data.d_drawable) &&
+         gimp_item_get_image(param[2].data.d_drawable) == param[1].data.d_image;
 }
 
-CallStatus run_procedure(const gchar* name, gint nparams, const GimpParam* param) {
+CallStatus run_procedure(const gchar* name, gint nparams, const GimpParam* param,
+                         const char** message) {
   const RunPlan plan = plan_run(name, param[0].data.d_int32, nparams);
-  // Released on every way out, an exception included.
-  const std::unique_ptr<GimpDrawable, decltype(&gimp_drawable_detach)> drawable(
-      gimp_drawable_get(param[2].data.d_drawable), gimp_drawable_detach);
   settings = SETTINGS_DEFAULTS;
 
   CallStatus status = plan.status;
   if (plan.source == SettingsSource::stored) load_stored_settings();
-  if (plan.source == SettingsSource::arguments) settings_from_arguments(param, settings);
+  if (plan.source == SettingsSource::arguments) {
+    settings_from_arguments(param, settings);
+    if (const char* refused = refused_arguments(settings)) {
+      *message = _(refused);
+      return CallStatus::calling_error;
+    }
+  }
   if (plan.show_dialog && !options_dialog(&settings)) status = CallStatus::cancel;
 
   if (status == CallStatus::success && plan.run) {
-    select_object(param[1].data.d_image, drawable.get(), settings);
+    const RunOutcome outcome =
+        select_object(param[1].data.d_image, param[2].data.d_drawable, settings);
     if (plan.flush_displays) gimp_displays_flush();
+    if (outcome.failed) {
+      *message = outcome.message;
+      return CallStatus::execution_error;
+    }
     if (plan.store_settings) {
       gimp_procedural_db_set_data(SETTINGS_DATA_KEY, &settings, sizeof settings);
     }
@@ -82,7 +93,7 @@ CallStatus run_within_boundary(const gchar* name, gint nparams, const GimpParam*
     if (std::strcmp(name, PROCEDURE_OBJECT) == 0) {
       return run_object_procedure(nparams, param, message);
     }
-    return run_procedure(name, nparams, param);
+    return run_procedure(name, nparams, param, message);
   } catch (const std::bad_alloc&) {
     *message = _("Not enough memory for this image: the image is unchanged.");
   } catch (const std::exception&) {
@@ -101,7 +112,7 @@ void run(const gchar* name, gint nparams, const GimpParam* param, gint* nreturn_
   *return_vals = return_values;
   return_values[0].type = GIMP_PDB_STATUS;
 
-  bindtextdomain(TEXT_DOMAIN, gimp_locale_directory());
+  bindtextdomain(TEXT_DOMAIN, locale_folder().c_str());
   // GTK and the host take UTF-8 whatever the user's locale encoding is.
   bind_textdomain_codeset(TEXT_DOMAIN, "UTF-8");
   textdomain(TEXT_DOMAIN);
@@ -109,9 +120,12 @@ void run(const gchar* name, gint nparams, const GimpParam* param, gint* nreturn_
   // A negative or stale image id is the caller's error: reporting success for
   // a call that did nothing would hide it.
   const char* message = nullptr;
-  const CallStatus status = arguments_name_a_drawable(nparams, param)
-                                ? run_within_boundary(name, nparams, param, &message)
-                                : CallStatus::calling_error;
+  CallStatus status = CallStatus::calling_error;
+  if (arguments_name_a_drawable(nparams, param)) {
+    status = run_within_boundary(name, nparams, param, &message);
+  } else {
+    message = _("The call needs an existing image and one of that image's drawables.");
+  }
   return_values[0].data.d_status = static_cast<GimpPDBStatusType>(status);
   if (message != nullptr) {
     // The host shows a failed call's second value as its error message.

@@ -39,7 +39,7 @@ std::vector<Point> resample_closed(const std::vector<Point>& ring, double spacin
   out.reserve(m);
   size_t seg = 0;
   for (size_t k = 0; k < m; ++k) {
-    const double s = total * k / m;
+    const double s = total * static_cast<double>(k) / static_cast<double>(m);
     while (seg + 1 < n && cum[seg + 1] <= s) ++seg;
     const double len = cum[seg + 1] - cum[seg];
     const double t = len > 0 ? (s - cum[seg]) / len : 0.0;
@@ -63,8 +63,7 @@ void step_ring(std::vector<Point>& ring, const Plane& likelihood, const MotionSe
     const Point& p = ring[i];
     double fx = 0, fy = 0;
     if (len > 0) {
-      const double f = settings.weight *
-                       std::tanh(likelihood.sample(p.x, p.y) / settings.kappa);
+      const double f = settings.weight * std::tanh(likelihood.sample(p.x, p.y) / settings.kappa);
       fx = f * -ty / len, fy = f * tx / len;  // outward: the right side on screen
     }
     moved[i] = {p.x + fx, p.y + fy};

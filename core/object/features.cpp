@@ -39,8 +39,7 @@ std::array<float, 3> to_lab(const float* px, int32_t channels, bool has_alpha) {
   return {116.f * fy - 16.f, 500.f * (fx - fy), 200.f * (fy - fz)};
 }
 
-Features measure_features(const ObjectImage& image, float colour_sigma, bool texture,
-                          int threads) {
+Features measure_features(const ObjectImage& image, float colour_sigma, bool texture, int threads) {
   Features f;
   const int32_t w = image.width, h = image.height, c = image.channels;
   f.width = w, f.height = h;

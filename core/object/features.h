@@ -34,7 +34,6 @@ std::array<float, 3> to_lab(const float* px, int32_t channels, bool has_alpha);
 
 // colour_sigma smooths the colour planes; texture adds the three texture
 // planes.
-Features measure_features(const ObjectImage& image, float colour_sigma, bool texture,
-                          int threads);
+Features measure_features(const ObjectImage& image, float colour_sigma, bool texture, int threads);
 
 }  // namespace vilo::object

@@ -48,7 +48,8 @@ bool make_part(double weight, const double* mean, const double* cov, int d, Gaus
   for (int i = 0; i < d; ++i) g.mean[i] = static_cast<float>(mean[i]);
   g.inv_chol.fill(0.f);
   for (int i = 0; i < d; ++i)
-    for (int j = 0; j <= i; ++j) g.inv_chol[i * kMaxFeatures + j] = static_cast<float>(inv[i * d + j]);
+    for (int j = 0; j <= i; ++j)
+      g.inv_chol[i * kMaxFeatures + j] = static_cast<float>(inv[i * d + j]);
   return true;
 }
 
@@ -112,12 +113,14 @@ std::vector<int> kmeans_labels(const std::vector<float>& x, int n, int d, int k)
     std::vector<int> cnt(kk, 0);
     for (int i = 0; i < n; ++i) {
       ++cnt[label[i]];
-      for (int j = 0; j < d; ++j) sum[static_cast<size_t>(label[i]) * d + j] += x[static_cast<size_t>(i) * d + j];
+      for (int j = 0; j < d; ++j)
+        sum[static_cast<size_t>(label[i]) * d + j] += x[static_cast<size_t>(i) * d + j];
     }
     for (int c = 0; c < kk; ++c)
       if (cnt[c] > 0)
         for (int j = 0; j < d; ++j)
-          centres[static_cast<size_t>(c) * d + j] = static_cast<float>(sum[static_cast<size_t>(c) * d + j] / cnt[c]);
+          centres[static_cast<size_t>(c) * d + j] =
+              static_cast<float>(sum[static_cast<size_t>(c) * d + j] / cnt[c]);
   }
   return label;
 }
@@ -163,7 +166,8 @@ float log_density(const Gmm& model, const float* x) {
   float best = -std::numeric_limits<float>::max();
   float logs[16];
   const int k = std::min<int>(static_cast<int>(model.parts.size()), 16);
-  for (int c = 0; c < k; ++c) best = std::max(best, logs[c] = part_log(model.parts[c], x, model.dims));
+  for (int c = 0; c < k; ++c)
+    best = std::max(best, logs[c] = part_log(model.parts[c], x, model.dims));
   float s = 0;
   for (int c = 0; c < k; ++c) s += std::exp(logs[c] - best);
   return best + std::log(s);

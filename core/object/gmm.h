@@ -25,9 +25,9 @@ struct Gmm {
 
 struct GmmSettings {
   int components = 5;
-  int em_steps = 15;      // from a k-means++ start
-  int warm_steps = 4;     // when refitting from an earlier model
-  float ridge = 1e-2f;    // added to each covariance's diagonal
+  int em_steps = 10;    // from a k-means++ start
+  int warm_steps = 3;   // when refitting from an earlier model
+  float ridge = 1e-2f;  // added to each covariance's diagonal
 };
 
 // Fits samples (count x dims, row-major). A warm model of the same dims

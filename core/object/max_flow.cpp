@@ -208,8 +208,6 @@ double MaxFlow::solve() {
   return flow_;
 }
 
-bool MaxFlow::source_side(int i) const {
-  return nodes_[i].parent != kFree && !nodes_[i].sink;
-}
+bool MaxFlow::source_side(int i) const { return nodes_[i].parent != kFree && !nodes_[i].sink; }
 
 }  // namespace vilo::object

@@ -2,12 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <deque>
 
 #include "core/object/contour_motion.h"
 #include "core/object/features.h"
+#include "core/object/full_size_cut.h"
 #include "core/object/gmm.h"
 #include "core/object/outline.h"
 #include "core/object/pairwise_cut.h"
@@ -18,14 +17,19 @@
 namespace vilo::object {
 namespace {
 
-constexpr int32_t kMinSide = 8;       // smaller drawables have no room for a band around an object
-constexpr int64_t kMinStart = 16;     // a start of fewer pixels says nothing about an object
-constexpr float kClip = 8.f;          // likelihood ratios are clipped to +-kClip
-constexpr int kRing = 2;              // pixels each side of the outline left out of training
-constexpr int kBand = 20;             // width of the outside training bands
-constexpr int kFrameStrip = 6;        // the border strip that is background for a frame start
+constexpr int32_t kMinSide = 8;    // smaller drawables have no room for a band around an object
+constexpr int64_t kMinStart = 16;  // a start of fewer pixels says nothing about an object
+constexpr float kClip = 8.f;       // likelihood ratios are clipped to +-kClip
+constexpr int kRing = 2;           // pixels each side of the outline left out of training
+constexpr int kBand = 20;          // width of the outside training bands
+constexpr int kFrameStrip = 6;     // the border strip that is background for a frame start
 constexpr int kPad = kBand + kRing + 4;  // working pixels kept around the start
-constexpr int kSamples = 20000;       // per model
+constexpr double kWorkPixels = 1e5;      // working copy at the default effort
+constexpr int kCutRounds = 4;            // cut, re-learn from the cut, cut again...
+constexpr float kCutReach = 12.f;        // the cut may add up to this many working pixels outside
+constexpr float kTextureVote = 4.f;
+constexpr int kSamples = 8000;      // per model, for a fit from scratch
+constexpr int kWarmSamples = 4000;  // per model, for a refit that starts from the last models
 
 ObjectResult refused(const char* why) {
   ObjectResult r;
@@ -73,7 +77,8 @@ ObjectOutline to_drawable(const std::vector<Ring>& rings, const Work& wk) {
   for (const Ring& r : rings) {
     Ring d;
     d.points.reserve(r.points.size());
-    for (const Point& p : r.points) d.points.push_back({wk.crop.x + p.x / wk.sx, wk.crop.y + p.y / wk.sy});
+    for (const Point& p : r.points)
+      d.points.push_back({wk.crop.x + p.x / wk.sx, wk.crop.y + p.y / wk.sy});
     o.rings.push_back(std::move(d));
   }
   return o;
@@ -82,19 +87,30 @@ ObjectOutline to_drawable(const std::vector<Ring>& rings, const Work& wk) {
 double mask_iou(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
   int64_t i = 0, u = 0;
   for (size_t k = 0; k < a.size(); ++k) i += a[k] & b[k], u += a[k] | b[k];
-  return u ? static_cast<double>(i) / u : 1.0;
+  return u ? static_cast<double>(i) / static_cast<double>(u) : 1.0;
 }
 
 struct Models {
   Gmm in, out;
 };
 
+// Distance of each pixel to the nearest pixel outside (in) and inside (out)
+// a mask.
+struct Distances {
+  Plane in, out;
+};
+Distances distances(const Work& wk, const std::vector<uint8_t>& mask) {
+  return {distance_to(mask, wk.w, wk.h, 0, wk.threads),
+          distance_to(mask, wk.w, wk.h, 1, wk.threads)};
+}
+
 // Learns both mixtures from the current mask: the inside less a ring along
 // the outline; the outside bands (or the border strip and the exterior for
 // a frame start) less the same ring.
-Models learn(const Work& wk, const Features& f, const std::vector<uint8_t>& mask, const Models* warm) {
-  const Plane din = distance_to(mask, wk.w, wk.h, 0, wk.threads);
-  const Plane dout = distance_to(mask, wk.w, wk.h, 1, wk.threads);
+Models learn(const Work& wk, const Features& f, const std::vector<uint8_t>& mask,
+             const Distances& dist, const Models* warm) {
+  const Plane& din = dist.in;
+  const Plane& dout = dist.out;
   std::vector<uint8_t> role(wk.size(), 0);  // 1 inside, 2 outside
   for (size_t i = 0; i < wk.size(); ++i) {
     if (wk.hint[i] > 0) {
@@ -120,7 +136,8 @@ Models learn(const Work& wk, const Features& f, const std::vector<uint8_t>& mask
     const bool fallback = count == 0;  // no pixel clear of the ring: use them all
     if (fallback)
       for (size_t i = 0; i < wk.size(); ++i) count += (which == 1) == (mask[i] != 0);
-    const int64_t step = std::max<int64_t>(1, (count + kSamples - 1) / kSamples);
+    const int64_t most = warm ? kWarmSamples : kSamples;
+    const int64_t step = std::max<int64_t>(1, (count + most - 1) / most);
     std::vector<float> samples;
     samples.reserve(static_cast<size_t>(count / step + 1) * d);
     int64_t seen = 0;
@@ -131,6 +148,19 @@ Models learn(const Work& wk, const Features& f, const std::vector<uint8_t>& mask
       f.gather(i, x);
       samples.insert(samples.end(), x, x + d);
     }
+    // Brushed pixels speak louder than their number: repeated until they
+    // are a third of the samples, so what the user marked shapes the model.
+    const int8_t marked = which == 1 ? 1 : -1;
+    std::vector<float> brushed;
+    int64_t nb = 0;
+    for (size_t i = 0; i < wk.size(); ++i)
+      if (wk.hint[i] == marked && nb++ % step == 0) {
+        f.gather(i, x);
+        brushed.insert(brushed.end(), x, x + d);
+      }
+    const size_t plain = samples.size();
+    while (!brushed.empty() && samples.size() - plain < plain / 2)
+      samples.insert(samples.end(), brushed.begin(), brushed.end());
     const Gmm* w = warm ? (which == 1 ? &warm->in : &warm->out) : nullptr;
     (which == 1 ? m.in : m.out) = fit_gmm(samples, d, gs, w);
   }
@@ -176,20 +206,20 @@ struct Run {
 // The contour stage: the outline moves by the learned look until it stalls
 // twice in a row around a re-learn. Returns the final mask (empty when the
 // object vanished); false when cancelled.
-bool contour_stage(Run& run, std::vector<uint8_t>& mask) {
+bool contour_stage(Run& run, std::vector<uint8_t>& mask, Models& models) {
   Work& wk = run.wk;
   MotionSettings ms;
   ms.tension = 0.3f, ms.rigidity = 0.3f, ms.kappa = 2.0f;
   const std::vector<double> taps = smoothing_taps(ms.tension, ms.rigidity);
-  const int max_iter = 250 + static_cast<int>(500 * run.params.effort);
+  const int max_iter = static_cast<int>(250 * (0.5f + run.params.effort));
   const int64_t min_part = std::max<int64_t>(9, run.start_area / 500);
   std::vector<Ring> rings = outer_rings(trace_mask(as_byte_mask(mask, wk.w, wk.h)));
-  Models models = learn(wk, run.all, mask, nullptr);
+  Distances dist = distances(wk, mask);
+  models = learn(wk, run.all, mask, dist, nullptr);
   auto refresh = [&](const std::vector<uint8_t>& m) {
-    const Plane din = distance_to(m, wk.w, wk.h, 0, wk.threads);
-    const Plane dout = distance_to(m, wk.w, wk.h, 1, wk.threads);
     std::vector<uint8_t> near(wk.size());
-    for (size_t i = 0; i < near.size(); ++i) near[i] = std::max(din.v[i], dout.v[i]) <= 36.f;
+    for (size_t i = 0; i < near.size(); ++i)
+      near[i] = std::max(dist.in.v[i], dist.out.v[i]) <= 36.f;
     return blur(likelihood(wk, run.all, models, &near, &m), 1.5f, wk.threads);
   };
   Plane l = refresh(mask);
@@ -207,16 +237,16 @@ bool contour_stage(Run& run, std::vector<uint8_t>& mask) {
     }
     rings = outer_rings(trace_mask(as_byte_mask(now, wk.w, wk.h)));
     run.observer.contour(to_drawable(rings, wk));
-    run.observer.stage(ObjectStage::contour, static_cast<float>(it) / max_iter);
+    run.observer.stage(ObjectStage::contour, static_cast<float>(it) / static_cast<float>(max_iter));
     if (run.observer.cancelled()) return false;
     history.push_back(now);
     if (history.size() > 3) history.pop_front();
     mask = now;
     const bool stalled = history.size() == 3 && mask_iou(history.front(), now) > 0.997;
-    if (std::getenv("VILO_OBJECT_DEBUG")) { long a = 0; for (uint8_t v : now) a += v; std::fprintf(stderr, "it %d area %ld stalled %d\n", it, a, (int)stalled); }
     if (stalled && it - stall_learn <= 20) break;
     if (stalled || it - last_learn >= 30) {
-      models = learn(wk, run.all, mask, &models);
+      dist = distances(wk, mask);
+      models = learn(wk, run.all, mask, dist, &models);
       l = refresh(mask);
       last_learn = it;
       if (stalled) stall_learn = it;
@@ -247,8 +277,8 @@ ObjectResult select_object_region(const ObjectImage& image, const ObjectStart& s
     return refused("The image data does not match its size");
   const size_t n = static_cast<size_t>(w) * h;
   bool frame = start.frame;
-  if (!frame && (start.inside.width != w || start.inside.height != h ||
-                 start.inside.values.size() != n))
+  if (!frame &&
+      (start.inside.width != w || start.inside.height != h || start.inside.values.size() != n))
     return refused("The start does not match the image");
   if (hints && hints->size() != n) return refused("The hints do not match the image");
   threads = std::max(1, threads);
@@ -276,7 +306,7 @@ ObjectResult select_object_region(const ObjectImage& image, const ObjectStart& s
   wk.threads = threads;
   observer.stage(ObjectStage::features, 0.f);
   // Working scale: about `target` pixels over the start and its bands.
-  const double target = 1e5 * std::pow(4.0, 2.0 * params.effort);
+  const double target = kWorkPixels * std::pow(4.0, 2.0 * params.effort - 1.0);
   auto crop_for = [&](double s) {
     const int32_t pad = static_cast<int32_t>(std::ceil(params.reach + kPad / s));
     Rect r{bx0 - pad, by0 - pad, bx1 - bx0 + 1 + 2 * pad, by1 - by0 + 1 + 2 * pad};
@@ -318,8 +348,9 @@ ObjectResult select_object_region(const ObjectImage& image, const ObjectStart& s
         const int32_t fx = std::min(w - 1, wk.crop.x + static_cast<int32_t>((x + 0.5) / wk.sx));
         const int32_t fy = std::min(h - 1, wk.crop.y + static_cast<int32_t>((y + 0.5) / wk.sy));
         const Hint hv = (*hints)[static_cast<size_t>(fy) * w + fx];
-        wk.hint[static_cast<size_t>(y) * wk.w + x] =
-            hv == Hint::object ? 1 : hv == Hint::background ? -1 : 0;
+        wk.hint[static_cast<size_t>(y) * wk.w + x] = hv == Hint::object       ? 1
+                                                     : hv == Hint::background ? -1
+                                                                              : 0;
       }
   int64_t work_area = 0;
   for (uint8_t v : wk.start) work_area += v;
@@ -337,52 +368,67 @@ ObjectResult select_object_region(const ObjectImage& image, const ObjectStart& s
 
   observer.stage(ObjectStage::contour, 0.f);
   std::vector<uint8_t> mask = wk.start;
-  if (!contour_stage(run, mask)) return cancelled();
+  Models coarse;
+  if (!contour_stage(run, mask, coarse)) return cancelled();
   int64_t mask_area = 0;
   for (uint8_t v : mask) mask_area += v;
-  if (std::getenv("VILO_OBJECT_DEBUG")) std::fprintf(stderr, "work %dx%d start %ld contour %ld\n", wk.w, wk.h, (long)run.start_area, (long)mask_area);
 
   observer.stage(ObjectStage::cut, 0.f);
   CutInput ci{wk.w, wk.h, wk.threads, params};
   std::vector<uint8_t> labels = mask_area > 0 ? mask : wk.start;
   Plane unary;
   Models fine_models;
-  for (int round = 0; round < 2; ++round) {
-    const Models coarse = learn(wk, run.all, labels, nullptr);
-    fine_models = learn(wk, run.fine, labels, nullptr);
-    const Plane lc = likelihood(wk, run.all, coarse, nullptr, nullptr);
-    const Plane lf = likelihood(wk, run.fine, fine_models, nullptr, nullptr);
+  Plane lc;
+  for (int round = 0; round < kCutRounds; ++round) {
+    const Distances dl = distances(wk, labels);
+    coarse = learn(wk, run.all, labels, dl, coarse.in.empty() ? nullptr : &coarse);
+    fine_models = learn(wk, run.fine, labels, dl, round ? &fine_models : nullptr);
+    std::vector<uint8_t> fixed(wk.size(), 0);  // 1 fixed inside, 2 fixed outside, 0 free
+    std::vector<uint8_t> open(wk.size(), 0);
+    for (size_t i = 0; i < wk.size(); ++i) {
+      if (!wk.bound[i] || wk.hint[i] < 0 || dl.out.v[i] > kCutReach)
+        fixed[i] = 2;
+      else if (wk.hint[i] > 0)
+        fixed[i] = 1;
+      open[i] = fixed[i] == 0 || dl.out.v[i] <= kCutReach + 4;  // the full-size band reads these
+    }
+    lc = likelihood(wk, run.all, coarse, &open, &labels);
+    const Plane lf = likelihood(wk, run.fine, fine_models, &open, &labels);
+    // Colour decides; colour and texture together tip the balance by at most
+    // kTextureVote either way (texture blurs across edges, so it may not
+    // decide alone).
     unary = Plane(wk.w, wk.h);
     for (size_t i = 0; i < wk.size(); ++i)
-      unary.v[i] = std::clamp(0.5f * lc.v[i] + 0.5f * lf.v[i], -kClip, kClip);
-    std::vector<uint8_t> fixed(wk.size(), 0);  // 1 fixed inside, 2 fixed outside, 0 free
-    const Plane dout = distance_to(labels, wk.w, wk.h, 1, threads);
-    for (size_t i = 0; i < wk.size(); ++i) {
-      if (!wk.bound[i] || wk.hint[i] < 0 || dout.v[i] > 12.f) fixed[i] = 2;
-      else if (wk.hint[i] > 0) fixed[i] = 1;
-    }
+      unary.v[i] = std::clamp(lf.v[i] + 0.5f * std::clamp(lc.v[i], -kTextureVote, kTextureVote),
+                              -kClip, kClip);
     labels = pairwise_cut(ci, unary, run.fine, fixed);
-    if (std::getenv("VILO_OBJECT_DEBUG")) { long a = 0; for (uint8_t v : labels) a += v; std::fprintf(stderr, "cut %d area %ld\n", round, a); }
     if (observer.cancelled()) return cancelled();
-    observer.stage(ObjectStage::cut, 0.5f * (round + 1));
+    observer.stage(ObjectStage::cut,
+                   static_cast<float>(round + 1) / static_cast<float>(kCutRounds));
   }
   const int64_t min_part = std::max<int64_t>(9, run.start_area / 500);
-  int64_t cut_area = clean_mask(labels, wk.w, wk.h, min_part, std::max<int64_t>(9, run.start_area / 2000));
+  int64_t cut_area =
+      clean_mask(labels, wk.w, wk.h, min_part, std::max<int64_t>(9, run.start_area / 2000));
   if (cut_area < run.start_area / 50) labels = wk.start;  // nothing stood out: keep the start
 
-  // Back to drawable pixels.
+  // Back to drawable pixels, deciding again near the outline.
+  observer.stage(ObjectStage::full_size, 0.f);
+  const Plane& prior = lc;
+  const FullSizeInput fi{image, hints,          wk.crop,         wk.sx,         wk.sy,  labels,
+                         prior, fine_models.in, fine_models.out, run.fine.gain, params, threads};
+  ByteMask full = full_size_cut(fi);
+  if (observer.cancelled()) return cancelled();
   observer.stage(ObjectStage::finish, 0.f);
-  ByteMask full{w, h, std::vector<uint8_t>(n, 0)};
-  for (int32_t y = 0; y < wk.crop.height; ++y)
-    for (int32_t x = 0; x < wk.crop.width; ++x) {
-      const int32_t wx = std::min(wk.w - 1, static_cast<int32_t>((x + 0.5) * wk.sx));
-      const int32_t wy = std::min(wk.h - 1, static_cast<int32_t>((y + 0.5) * wk.sy));
-      full.values[static_cast<size_t>(wk.crop.y + y) * w + wk.crop.x + x] =
-          labels[static_cast<size_t>(wy) * wk.w + wx] ? 255 : 0;
-    }
   ObjectResult result;
   result.status = ObjectStatus::done;
-  result.outline = trace_mask(full);
+  // Specks and pin-holes go with their rings.
+  const double px_area = 1.0 / (wk.sx * wk.sy);
+  const double min_ring = std::max(9.0, static_cast<double>(run.start_area) / 500 * px_area);
+  const double min_hole = std::max(9.0, static_cast<double>(run.start_area) / 2000 * px_area);
+  for (Ring& r : trace_mask(full).rings) {
+    const double a = ring_area(r);
+    if (a < 0 ? -a >= min_ring : a >= min_hole) result.outline.rings.push_back(std::move(r));
+  }
   result.coverage = rasterise_outline(result.outline, w, h);
   observer.contour(result.outline);
   observer.stage(ObjectStage::finish, 1.f);

@@ -222,8 +222,7 @@ ByteMask rasterise_outline(const ObjectOutline& outline, int32_t width, int32_t 
   return m;
 }
 
-std::vector<uint8_t> fill_positive(const std::vector<Ring>& rings, int32_t width,
-                                   int32_t height) {
+std::vector<uint8_t> fill_positive(const std::vector<Ring>& rings, int32_t width, int32_t height) {
   std::vector<uint8_t> m(static_cast<size_t>(std::max(width, 0)) * std::max(height, 0), 0);
   if (width <= 0 || height <= 0) return m;
   EdgeTable table(rings, height);

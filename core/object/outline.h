@@ -28,7 +28,6 @@ ByteMask rasterise_outline(const ObjectOutline& outline, int32_t width, int32_t 
 // Hard fill at pixel centres, keeping only where the rings wind positively
 // (counter-clockwise on screen): a loop that a moving contour twisted inside
 // out drops away. 1 inside, 0 outside.
-std::vector<uint8_t> fill_positive(const std::vector<Ring>& rings, int32_t width,
-                                   int32_t height);
+std::vector<uint8_t> fill_positive(const std::vector<Ring>& rings, int32_t width, int32_t height);
 
 }  // namespace vilo::object

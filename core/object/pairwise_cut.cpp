@@ -6,7 +6,7 @@
 
 namespace vilo::object {
 
-float cut_smoothness(const ObjectParams& p) { return 2.f + 14.f * p.smoothness; }
+float cut_smoothness(const ObjectParams& p) { return 2.5f + 17.5f * p.smoothness; }
 
 std::vector<uint8_t> pairwise_cut(const CutInput& in, const Plane& unary, const Features& colour,
                                   const std::vector<uint8_t>& fixed) {
@@ -40,7 +40,8 @@ std::vector<uint8_t> pairwise_cut(const CutInput& in, const Plane& unary, const 
       if (y + 1 < h) sum += diff2(i, i + w), ++pairs;
     }
   const float beta = static_cast<float>(
-      (0.5 + 1.5 * in.params.edge_pull) / (2.0 * std::max(sum / std::max<int64_t>(pairs, 1), 1e-6)));
+      (0.5 + 1.5 * in.params.edge_pull) /
+      (2.0 * std::max(sum / static_cast<double>(std::max<int64_t>(pairs, 1)), 1e-6)));
   const float gamma = cut_smoothness(in.params);
 
   MaxFlow flow(count);
@@ -61,7 +62,8 @@ std::vector<uint8_t> pairwise_cut(const CutInput& in, const Plane& unary, const 
         if (nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
         const size_t j = static_cast<size_t>(ny) * w + nx;
         if (node[i] < 0 && node[j] < 0) continue;
-        const float wt = gamma * std::exp(-beta * diff2(i, j)) * (kDx[k] && kDy[k] ? inv_sqrt2 : 1.f);
+        const float wt =
+            gamma * std::exp(-beta * diff2(i, j)) * (kDx[k] && kDy[k] ? inv_sqrt2 : 1.f);
         if (node[i] >= 0 && node[j] >= 0) {
           flow.add_edge(node[i], node[j], wt, wt);
         } else {

@@ -23,7 +23,8 @@ Plane blur(const Plane& in, float sigma, int threads) {
   const int r = std::max(1, static_cast<int>(std::ceil(3.0f * sigma)));
   std::vector<float> k(2 * r + 1);
   float sum = 0;
-  for (int i = -r; i <= r; ++i) sum += k[i + r] = std::exp(-0.5f * i * i / (sigma * sigma));
+  for (int i = -r; i <= r; ++i)
+    sum += k[i + r] = std::exp(-0.5f * static_cast<float>(i * i) / (sigma * sigma));
   for (float& x : k) x /= sum;
   const int w = in.width, h = in.height;
   Plane tmp(w, h), out(w, h);

@@ -68,8 +68,8 @@ void resample(Rect src, int32_t ow, int32_t oh, int32_t c, int threads, Get get,
 
 }  // namespace
 
-ObjectImage scale_area(const ObjectImage& image, Rect from, int32_t out_width,
-                       int32_t out_height, int threads) {
+ObjectImage scale_area(const ObjectImage& image, Rect from, int32_t out_width, int32_t out_height,
+                       int threads) {
   ObjectImage out;
   const Rect src = clip(from, image.width, image.height);
   if (src.width == 0 || src.height == 0) return out;

@@ -17,8 +17,8 @@ struct Rect {
 // The part `from` of the image (clipped to it) scaled to out_width x
 // out_height (each at least 1, at most the part's size). Empty when the part
 // is empty.
-ObjectImage scale_area(const ObjectImage& image, Rect from, int32_t out_width,
-                       int32_t out_height, int threads);
+ObjectImage scale_area(const ObjectImage& image, Rect from, int32_t out_width, int32_t out_height,
+                       int threads);
 
 // The whole image scaled so that it has at most max_pixels pixels, keeping
 // its aspect (a copy when it already fits).

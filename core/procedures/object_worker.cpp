@@ -12,7 +12,11 @@ struct ObjectWorker::Observer final : vilo::object::ObjectObserver {
   bool cancelled() override { return worker_.cancel_.load(std::memory_order_relaxed); }
   void stage(ObjectStage stage, float fraction) override {
     std::lock_guard<std::mutex> lock(worker_.mutex_);
-    worker_.progress_ = {stage, fraction, true};
+    ObjectProgress& progress = worker_.progress_;
+    if (!progress.started || progress.stage != stage) progress.begun.push_back(stage);
+    progress.stage = stage;
+    progress.fraction = fraction;
+    progress.started = true;
   }
   void contour(const ObjectOutline& outline) override {
     std::lock_guard<std::mutex> lock(worker_.mutex_);

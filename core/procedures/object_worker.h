@@ -27,6 +27,9 @@ struct ObjectProgress {
   vilo::object::ObjectStage stage = vilo::object::ObjectStage::features;
   float fraction = 0;
   bool started = false;  // some stage has begun
+  // Every stage begun so far, in order: a caller that polls now and then
+  // still names each one.
+  std::vector<vilo::object::ObjectStage> begun;
 };
 
 class ObjectWorker {

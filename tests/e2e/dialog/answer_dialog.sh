@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Plays the user of one dialog (titled "Vilo Tool", or as VILO_DIALOG_TITLE
-# says, an extended regular expression): waits for it to appear, focuses it
-# and performs the actions in order. Keys and clicks go through the X
+# Plays the user of one "Vilo Tool" dialog (or the one titled
+# $VILO_DIALOG_TITLE): waits for it to appear, focuses it and performs the
+# actions in order. Keys and clicks go through the X
 # server's input extension to the focused window, as a keyboard's and a
 # mouse's would. Needs VILO_PROBE_DIR (the probe module's snapshots) and
 # VILO_SEND_DELETE (the delete-event tool).
@@ -28,8 +28,9 @@ fail() {
   exit 1
 }
 
-title=${VILO_DIALOG_TITLE:-^Vilo Tool$}
-window=$(timeout "$wait_limit" xdotool search --sync --onlyvisible --name "$title" | head -n1)
+# The title is translated: VILO_DIALOG_TITLE names it for another language.
+title=${VILO_DIALOG_TITLE:-Vilo Tool}
+window=$(timeout "$wait_limit" xdotool search --sync --onlyvisible --name "^$title\$" | head -n1)
 [ -n "$window" ] || fail "no dialog appeared within ${wait_limit}s"
 # Keep the pointer off the dialog (it opens at the origin): no tooltips.
 xdotool mousemove 1270 1010

@@ -41,7 +41,7 @@ std::string probe_file(const char* name) {
 // actions on its dialog.
 ObjectCall call_with_dialog(Checks& checks, const TestImage& img,
                             const std::vector<std::string>& actions) {
-  g_setenv("VILO_DIALOG_TITLE", "^Vilo Object Select$", TRUE);
+  g_setenv("VILO_DIALOG_TITLE", "Vilo Object Select", TRUE);
   DialogUser user = start_dialog_user(actions);
   const ObjectCall call = call_object(GIMP_RUN_INTERACTIVE, img.image, img.layer, {}, 3);
   checks.expect(finish_dialog_user(user), "the user performed every action on the dialog");

@@ -4,6 +4,7 @@
 // fails, the scenario name without its "fault_" prefix.
 
 #include "../driver/host.h"
+#include "../driver/object_host.h"
 #include "../driver/scenario.h"
 
 namespace {
@@ -38,3 +39,23 @@ void expect_failed_run_leaves_the_image(Checks& checks) {
 SCENARIO(fault_working_layer) { expect_failed_run_leaves_the_image(checks); }
 
 SCENARIO(fault_after_snake) { expect_failed_run_leaves_the_image(checks); }
+
+// The object procedure fails after its result path was added and before the
+// selection is written: the path goes again, the selection stays.
+SCENARIO(fault_object_result) {
+  expect_calling_errors();
+  const TestImage img = make_image(120, 100, GIMP_RGB, GIMP_RGB_IMAGE, [](int x, int y, guchar* p) {
+    const bool inside = (x - 60) * (x - 60) + (y - 50) * (y - 50) <= 28 * 28;
+    p[0] = p[1] = p[2] = inside ? 40 : 200;
+  });
+  gimp_image_select_ellipse(img.image, GIMP_CHANNEL_OP_REPLACE, 20, 14, 84, 76);
+  const ImageState before = image_state(img.image);
+  ObjectArguments arguments;
+  arguments.keep_path = 1;
+  const ObjectCall call = call_object(GIMP_RUN_NONINTERACTIVE, img.image, img.layer, arguments);
+  checks.expect(call.status == GIMP_PDB_EXECUTION_ERROR && !call.message.empty(),
+                format("an execution error with a message, got %d", call.status));
+  const ImageState after = image_state(img.image);
+  checks.expect(after == before,
+                "image changed: before " + describe(before) + ", after " + describe(after));
+}
