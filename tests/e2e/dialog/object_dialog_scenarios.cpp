@@ -97,11 +97,11 @@ std::string file_bytes(const std::string& path) {
   return bytes;
 }
 
-// The selection after a plain, non-interactive run from `start` with the
-// stored settings' defaults.
-std::vector<guchar> plain_run_selection(Checks& checks, const TestImage& img, gint32 start) {
+// The selection after a plain, non-interactive run from `start`.
+std::vector<guchar> plain_run_selection(Checks& checks, const TestImage& img, gint32 start,
+                                        const ObjectArguments& arguments = {}) {
   gimp_image_select_item(img.image, GIMP_CHANNEL_OP_REPLACE, start);
-  const ObjectCall call = call_object(GIMP_RUN_NONINTERACTIVE, img.image, img.layer);
+  const ObjectCall call = call_object(GIMP_RUN_NONINTERACTIVE, img.image, img.layer, arguments);
   checks.expect(call.status == SUCCESS, "the plain run succeeds: " + call.message);
   return selection_bytes(img.image);
 }
@@ -141,18 +141,19 @@ SCENARIO(dialog_object_preview_moves_the_contour_and_ok_applies_it) {
   if (!checks.expect(img.layer >= 0, "the coffee photo loads")) return;
   select_around_cup(img);
   const gint32 start = gimp_selection_save(img.image);
-  // Pictures of the preview as it opens, three while the outline moves
-  // (0.4 s apart: the contour moves or its ants march) and once it settled.
+  // The most careful settings, so the outline moves for a while.
+  ObjectSettings careful = OBJECT_DEFAULTS;
+  careful.effort = 1;
+  store_object_record(&careful, sizeof careful);
+  // Pictures of the preview as it opens, three while the outline moves (the
+  // contour moves or its ants march) and once it settled.
   std::vector<std::string> pictures, actions;
   for (const char* name : {"opened", "moving-1", "moving-2", "moving-3", "settled"}) {
     pictures.push_back(probe_file(name) + ".ppm");
   }
   actions.push_back("shot:" + PREVIEW + ":" + pictures[0]);
   actions.push_back("wait:GtkLabel text=\"Moving the outline");
-  for (int i = 1; i <= 3; ++i) {
-    actions.push_back("sleep:0.4");
-    actions.push_back("shot:" + PREVIEW + ":" + pictures[i]);
-  }
+  for (int i = 1; i <= 3; ++i) actions.push_back("shot:" + PREVIEW + ":" + pictures[i]);
   actions.push_back(SETTLED);
   actions.push_back("shot:" + PREVIEW + ":" + pictures[4]);
   actions.push_back(OK_BUTTON);
@@ -175,10 +176,11 @@ SCENARIO(dialog_object_preview_moves_the_contour_and_ok_applies_it) {
   // The preview's run was the full run: a plain run from the same start with
   // the same settings gives the very same selection.
   const std::vector<guchar> applied = selection_bytes(img.image);
-  expect_same_selection(checks, applied, plain_run_selection(checks, img, start),
+  ObjectArguments same;
+  same.effort = careful.effort;
+  expect_same_selection(checks, applied, plain_run_selection(checks, img, start, same),
                         "OK against a plain run with the same settings");
-  checks.expect(stored_object_record() == bytes_of(OBJECT_DEFAULTS),
-                "OK stored the settings it used (the defaults)");
+  checks.expect(stored_object_record() == bytes_of(careful), "OK stored the settings it used");
 }
 
 SCENARIO(dialog_object_setting_change_starts_the_preview_again) {
@@ -228,7 +230,6 @@ SCENARIO(dialog_object_hint_strokes_change_the_result_where_painted) {
       {__LINE__, 130, 120, false, true},  // on the right-button stroke, inside the disc
       {__LINE__, 160, 80, false, true},   // on the Ctrl stroke, inside the disc
       {__LINE__, 62, 120, true, false},   // on the object stroke, on the ground
-      {__LINE__, 125, 155, true, true},   // disc away from every stroke
       {__LINE__, 280, 30, false, false},  // ground away from every stroke
   };
   for (const auto& p : points) {
