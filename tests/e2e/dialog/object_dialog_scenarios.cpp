@@ -90,9 +90,13 @@ SCENARIO(dialog_object_preview_shows_the_contour_moving_and_cancel_changes_nothi
   gimp_image_select_ellipse(img.image, GIMP_CHANNEL_OP_REPLACE, 250, 120, 690, 640);
   const ImageState before = image_state(img.image);
   const std::vector<guchar> mask = selection_bytes(img.image);
+  // The most effort: the finest working copy, the longest motion.
+  ObjectSettings slow = OBJECT_DEFAULTS;
+  slow.effort = 1;
+  store_object_record(&slow, sizeof slow);
   const std::string a = scratch("moving-a.png"), b = scratch("moving-b.png");
   const ObjectCall call = call_with_dialog(
-      checks, img, {"sleep:0.4", "screenshot:" + a, "sleep:0.6", "screenshot:" + b, "key:Escape"});
+      checks, img, {"sleep:0.1", "screenshot:" + a, "sleep:0.1", "screenshot:" + b, "key:Escape"});
   checks.expect(call.status == GIMP_PDB_CANCEL, format("Escape cancels (status %d)", call.status));
   const Rect r = preview_rect(dialog_snapshot(1));
   checks.expect(r.w > 100 && r.h > 100, format("the preview is %dx%d", r.w, r.h));
@@ -102,7 +106,11 @@ SCENARIO(dialog_object_preview_shows_the_contour_moving_and_cancel_changes_nothi
   checks.expect(first != second, "the preview changed between the two screenshots");
   checks.expect(image_state(img.image) == before && selection_bytes(img.image) == mask,
                 "Cancel leaves the image as it was");
-  checks.expect(gimp_procedural_db_get_data_size(OBJECT_DATA_KEY) <= 0, "Cancel stores nothing");
+  std::vector<guint8> stored(
+      static_cast<size_t>(std::max(0, gimp_procedural_db_get_data_size(OBJECT_DATA_KEY))));
+  if (!stored.empty()) gimp_procedural_db_get_data(OBJECT_DATA_KEY, stored.data());
+  checks.expect(stored.size() == sizeof slow && std::memcmp(stored.data(), &slow, sizeof slow) == 0,
+                "Cancel leaves the stored settings as they were");
 }
 
 SCENARIO(dialog_object_setting_change_restarts_and_ok_applies_the_preview) {
