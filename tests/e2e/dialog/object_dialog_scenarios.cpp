@@ -289,8 +289,18 @@ SCENARIO(dialog_object_preview_of_a_12_megapixel_photo) {
   const TestImage img = sample_photo("coffee.png", 4240, 2826);
   if (!checks.expect(img.layer >= 0, "the coffee photo loads")) return;
   select_around_cup(img);
-  const ObjectCall call = call_with_dialog(checks, img, {SETTLED, OK_BUTTON});
+  // Zoomed in three steps from the fit (12%: 12.5, 25, 50%) and back.
+  const std::string zoom_in = "click:tooltip=\"Zoom in\"";
+  const ObjectCall call =
+      call_with_dialog(checks, img,
+                       {SETTLED, zoom_in, zoom_in, zoom_in, "probe",
+                        "click:tooltip=\"Show the whole image\"", "probe", OK_BUTTON});
   checks.expect(call.status == SUCCESS, "OK gives success: " + call.message);
+  const int count = dialog_snapshot_count();
+  checks.expect(dialog_snapshot(count - 2).find("GtkLabel text=\"50%\"") != std::string::npos,
+                "three steps in show 50%");
+  checks.expect(dialog_snapshot(count).find("GtkLabel text=\"12%\"") != std::string::npos,
+                "the whole image shows at 12%");
   expect_log_line("vilo preview: 4240x2826:");
   expect_log_line(APPLIED_AS_SHOWN);
   checks.expect(!gimp_selection_is_empty(img.image), "the cup is selected");
