@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # The main job: installs what is missing, builds, installs the plug-in into a
 # scratch GIMP profile and lets a real, headless GIMP select the object of
-# the bundled sample from a rough selection. Writes build/demo/outline.png
-# (rough outline blue, result red) and build/demo/mask.png.
+# the bundled sample from a rough selection, then runs both procedures on a
+# real photograph (scikit-image's coffee cup, a Debian package) from one rough
+# ellipse. Writes build/demo/outline.png (rough outline blue, result red),
+# build/demo/mask.png and build/demo/compare.png (vilo-plug-in left,
+# vilo-plug-in-object right).
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${VILO_BUILD_DIR:-$root/build}
@@ -20,18 +23,22 @@ LOG=$out/gimp.log
 
 start=$(date +%s%N)
 set +e
+photo=/usr/lib/python3/dist-packages/skimage/data/coffee.png
 vilo_gimp_batch "(begin (load \"$root/scripts/demo.scm\") \
-  (vilo-demo \"$root/samples/pebble.jpg\" \"$out/outline.png\" \"$out/mask.png\" 70 55 280 200))"
+  (vilo-demo \"$root/samples/pebble.jpg\" \"$out/outline.png\" \"$out/mask.png\" 70 55 280 200) \
+  (vilo-demo-compare \"$photo\" \"$out/snake.png\" \"$out/object.png\" 45 12 510 376))"
 status=$?
 set -e
 end=$(date +%s%N)
 grep -v -e GEGL-WARNING -e 'GeglBuffers leaked' "$LOG" || true
-if [ $status -ne 0 ] || vilo_log_has_host_errors >/dev/null || [ ! -s "$out/outline.png" ]; then
+if [ $status -ne 0 ] || vilo_log_has_host_errors >/dev/null || [ ! -s "$out/outline.png" ] ||
+   [ ! -s "$out/object.png" ]; then
   echo "the demo failed: GIMP exited with $status" >&2
   # The host's own words for what went wrong, and the lines after them.
   grep -iE -A3 'error|crashed|critical' "$LOG" >&2 || tail -n 20 "$LOG" >&2
   echo "(whole log: $LOG)" >&2
   exit 1
 fi
-echo "GIMP run with Vilo: $(( (end - start) / 1000000 )) ms"
-echo "wrote $out/outline.png and $out/mask.png"
+convert "$out/snake.png" "$out/object.png" +append "$out/compare.png"
+echo "GIMP runs with Vilo: $(( (end - start) / 1000000 )) ms"
+echo "wrote $out/outline.png, $out/mask.png and $out/compare.png"
