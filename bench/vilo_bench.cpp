@@ -24,8 +24,8 @@
 #include <utility>
 #include <vector>
 
-#include "forces/edge_map.h"
-#include "forces/gvf.h"
+#include "core/image/edge_map.h"
+#include "core/image/gvf.h"
 #include "tests/reference/straightforward.h"
 
 namespace {

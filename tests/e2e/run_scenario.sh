@@ -9,6 +9,10 @@ vilo=$1 driver=$2 template=$3 scenario=$4
 vilo_use_profile_copy "$template"
 trap 'rm -rf "$SCRATCH"' EXIT
 case $scenario in
+  fault_*)
+    # Read by the fault-injected build only: the point where its run fails.
+    export VILO_FAULT=${scenario#fault_}
+    ;;
   progress_*)
     vilo_start_x_server || exit 1
     trap 'kill "$X_SERVER_PID" 2>/dev/null; rm -rf "$SCRATCH"' EXIT

@@ -4,13 +4,12 @@
 // work grids. The tests hold the fast versions to these bit for bit, and the
 // benchmark measures against them.
 
-#include <glib.h>
-
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 
-#include "forces/grid.h"
-#include "forces/progress.h"
+#include "core/image/grid.h"
+#include "core/image/progress.h"
 
 namespace reference {
 
@@ -22,14 +21,14 @@ struct ColumnGrid {
   Cell** columns = nullptr;
 
   ColumnGrid(int32_t w, int32_t h) : width(std::max(w, 0)), height(std::max(h, 0)) {
-    columns = g_new(Cell*, static_cast<gsize>(width));
-    for (int32_t x = 0; x < width; ++x) columns[x] = g_new0(Cell, static_cast<gsize>(height));
+    columns = new Cell*[static_cast<std::size_t>(width)];
+    for (int32_t x = 0; x < width; ++x) columns[x] = new Cell[static_cast<std::size_t>(height)]();
   }
   ColumnGrid(const ColumnGrid&) = delete;
   ColumnGrid& operator=(const ColumnGrid&) = delete;
   ~ColumnGrid() {
-    for (int32_t x = 0; x < width; ++x) g_free(columns[x]);
-    g_free(columns);
+    for (int32_t x = 0; x < width; ++x) delete[] columns[x];
+    delete[] columns;
   }
   Cell& at(int32_t x, int32_t y) { return columns[x][y]; }
   Cell clamped(int32_t x, int32_t y) const {

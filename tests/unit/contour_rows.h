@@ -7,7 +7,7 @@
 #include <ostream>
 #include <vector>
 
-#include "snake/contour.h"
+#include "core/geometry/contour.h"
 
 using Points = std::vector<ContourPoint>;
 

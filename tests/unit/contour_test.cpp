@@ -1,4 +1,4 @@
-#include "snake/contour.h"
+#include "core/geometry/contour.h"
 
 #include <gtest/gtest.h>
 

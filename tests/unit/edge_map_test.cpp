@@ -1,4 +1,4 @@
-#include "forces/edge_map.h"
+#include "core/image/edge_map.h"
 
 #include <gtest/gtest.h>
 

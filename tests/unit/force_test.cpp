@@ -3,8 +3,8 @@
 #include <cmath>
 #include <limits>
 
-#include "forces/max_neighbour_force.h"
-#include "forces/sample_force.h"
+#include "core/image/max_neighbour_force.h"
+#include "core/image/sample_force.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "run/frame_contour.h"
+#include "core/geometry/frame_contour.h"
 
 #include <gtest/gtest.h>
 

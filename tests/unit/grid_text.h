@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "forces/grid.h"
+#include "core/image/grid.h"
 
 template <typename Cell>
 Grid<Cell> grid_from_rows(const std::vector<std::string>& rows) {

@@ -1,4 +1,4 @@
-#include "forces/gvf.h"
+#include "core/image/gvf.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "forces/progress.h"
+#include "core/image/progress.h"
 
 // Records every progress call, in order.
 struct RecordingProgress final : Progress {

@@ -1,4 +1,4 @@
-#include "snake/resample.h"
+#include "core/geometry/resample.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "plugin/run_plan.h"
+#include "core/procedures/run_plan.h"
 
 #include <gtest/gtest.h>
 

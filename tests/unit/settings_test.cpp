@@ -1,4 +1,4 @@
-#include "plugin/settings.h"
+#include "core/procedures/settings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,15 @@
-#include "snake/snake.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "snake/terms.h"
+#include "core/procedures/snake_settings.h"
+#include "core/snake/terms.h"
 #include "tests/unit/stroke_rows.h"
 
 namespace {
@@ -59,12 +60,19 @@ StrokePoints stroke_for_contour(const Points& contour) {
   return stroke_of(stroke);
 }
 
+// A layer as a host hands it over: a way to read its intensities, called
+// only when the stroke is one the engine accepts.
+struct SnakeLayer {
+  std::function<std::optional<IntGrid>()> read_intensity;
+};
+
 SnakeLayer layer_of(IntGrid grid) {
-  SnakeLayer layer;
-  layer.width = grid.width();
-  layer.height = grid.height();
-  layer.read_intensity = [grid]() -> std::optional<IntGrid> { return grid; };
-  return layer;
+  return {[grid]() -> std::optional<IntGrid> { return grid; }};
+}
+
+SnakeStatus run_snake(const SnakeLayer& layer, StrokePoints& stroke, const SnakeSettings& settings,
+                      Progress& progress) {
+  return fit_stroke(stroke, layer.read_intensity, settings, 1, progress);
 }
 
 SnakeLayer flat_layer(int32_t width, int32_t height) {
@@ -112,7 +120,13 @@ TEST(SnakeRefusal, LeavesAStrokeOfFewerThanTwoPointsUntouchedWithoutProgress) {
     StrokePoints stroke = stroke_of(input);
     const double* coords = stroke.coords.get();
     StageProgress progress;
-    run_snake(flat_layer(20, 20), stroke, SETTINGS_DEFAULTS, progress);
+    bool read = false;
+    const SnakeLayer watched = {[&read] {
+      read = true;
+      return std::optional<IntGrid>(IntGrid(20, 20));
+    }};
+    EXPECT_EQ(run_snake(watched, stroke, SETTINGS_DEFAULTS, progress), SnakeStatus::refused);
+    EXPECT_FALSE(read) << "pixels read for a stroke the engine refuses";
     EXPECT_EQ(stroke.coords.get(), coords);
     EXPECT_EQ(points_of(stroke), input);
     EXPECT_TRUE(progress.stages.empty());
@@ -122,13 +136,12 @@ TEST(SnakeRefusal, LeavesAStrokeOfFewerThanTwoPointsUntouchedWithoutProgress) {
 TEST(SnakeRefusal, LeavesTheStrokeUntouchedWhenTheLayerCannotBeRead) {
   SnakeLayer unreadable = flat_layer(60, 60);
   unreadable.read_intensity = [] { return std::optional<IntGrid>(); };  // an indexed layer
-  SnakeLayer other_size = flat_layer(60, 60);
-  other_size.width = 61;
-  for (const SnakeLayer& layer : {unreadable, other_size}) {
+  const SnakeLayer empty = layer_of(IntGrid());
+  for (const SnakeLayer& layer : {unreadable, empty}) {
     StrokePoints stroke = stroke_for_contour(kSquare);
     const double* coords = stroke.coords.get();
     StageProgress progress;
-    run_snake(layer, stroke, SETTINGS_DEFAULTS, progress);
+    EXPECT_EQ(run_snake(layer, stroke, SETTINGS_DEFAULTS, progress), SnakeStatus::refused);
     EXPECT_EQ(stroke.coords.get(), coords);
     EXPECT_EQ(points_of(stroke), points_of(stroke_for_contour(kSquare)));
     EXPECT_TRUE(progress.stages.empty());
@@ -256,7 +269,8 @@ TEST(SnakeRobustness, NonFiniteSettingsKeepTheInitialOutlineAndStopAtTheFirstChe
     settings.iterations = 1000;
     StrokePoints stroke = stroke_for_contour(start);
     StageProgress progress;
-    run_snake(disc_layer(60, 60, 30, 30, 12), stroke, settings, progress);
+    EXPECT_EQ(run_snake(disc_layer(60, 60, 30, 30, 12), stroke, settings, progress),
+              SnakeStatus::not_finite);
     EXPECT_EQ(points_of(stroke), points_of(stroke_for_contour(start)));
     // A lost run is not iterated to its end.
     EXPECT_EQ(progress.snake_fractions(), std::vector<double>{0});

@@ -1,11 +1,11 @@
-#include "run/stroke.h"
+#include "core/geometry/stroke.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <random>
 
-#include "run/frame_contour.h"
+#include "core/geometry/frame_contour.h"
 #include "tests/unit/stroke_rows.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "plugin/settings.h"
+#include "core/procedures/settings.h"
 
 // The thirteen setting arguments in the order a script passes them:
 // `tension` is argument 7 and `flexure` argument 8.

@@ -45,7 +45,7 @@ SettingArguments with_export(int32_t export_path) {
   return a;
 }
 
-std::vector<double> exported_points(gint32 image, gint32 path) {
+std::vector<double> exported_points(gint32 path) {
   const std::vector<gint32> strokes = strokes_of(path);
   return strokes.empty() ? std::vector<double>{} : stroke_points(path, strokes[0]);
 }
@@ -86,7 +86,7 @@ std::vector<double> run_and_take_path(Checks& checks, const TestImage& img,
   for (gint32 candidate : after) {
     if (std::find(before.begin(), before.end(), candidate) == before.end()) path = candidate;
   }
-  std::vector<double> points = exported_points(img.image, path);
+  std::vector<double> points = exported_points(path);
   gimp_image_remove_vectors(img.image, path);
   return points;
 }

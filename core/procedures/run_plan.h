@@ -1,0 +1,23 @@
+#pragma once
+// What one call of a procedure does, decided from its name, run mode and
+// argument count before anything touches the image. Kept free of the host so
+// every combination can be checked on its own; the values are the host's.
+
+#include <cstdint>
+
+enum class CallStatus : int32_t { execution_error = 0, calling_error = 1, success = 3, cancel = 4 };
+
+enum RunModeValue : int32_t { RUN_INTERACTIVE = 0, RUN_NONINTERACTIVE = 1, RUN_WITH_LAST_VALS = 2 };
+
+enum class SettingsSource { defaults, stored, arguments };
+
+struct RunPlan {
+  CallStatus status = CallStatus::success;  // the status when no dialog is cancelled
+  SettingsSource source = SettingsSource::defaults;
+  bool show_dialog = false;     // the advanced procedure, interactively
+  bool run = false;             // select_object is called
+  bool flush_displays = false;  // every run but a non-interactive one
+  bool store_settings = false;  // interactive runs only
+};
+
+RunPlan plan_run(const char* procedure_name, int32_t run_mode, int32_t argument_count);

@@ -1,0 +1,25 @@
+#pragma once
+// From the stored record of the snake procedures to what the engine takes,
+// and the whole fit of one host stroke: written once for every host.
+
+#include <functional>
+#include <optional>
+
+#include "core/geometry/stroke.h"
+#include "core/image/grid.h"
+#include "core/image/progress.h"
+#include "core/procedures/settings.h"
+#include "core/snake/snake.h"
+
+// The record's flags decided once: `stopping`, `iterations_force` and
+// `auto_iterations` count only when exactly 1, `image_force` when not 0.
+SnakeParams snake_params_of(const SnakeSettings& settings);
+
+// Fits one host stroke (drawable pixels) and replaces it with the closed
+// Bezier stroke of the result. `read_intensity` is called only when the
+// stroke's contour is one the engine accepts; no grid (an unreadable layer)
+// leaves the stroke as it was, without progress. The status says what
+// happened; on anything but `ran` the stroke is unchanged.
+SnakeStatus fit_stroke(StrokePoints& stroke,
+                       const std::function<std::optional<IntGrid>()>& read_intensity,
+                       const SnakeSettings& settings, int threads, Progress& progress);

@@ -1,0 +1,116 @@
+#include "gimp2/run.h"
+
+#include <libintl.h>
+
+#include <exception>
+#include <memory>
+#include <new>
+
+#include "core/procedures/procedures.h"
+#include "core/procedures/run_plan.h"
+#include "core/procedures/settings.h"
+#include "gimp2/arguments.h"
+#include "gimp2/i18n.h"
+#include "gimp2/options_dialog.h"
+#include "gimp2/select_object.h"
+
+static_assert(static_cast<int>(CallStatus::success) == GIMP_PDB_SUCCESS);
+static_assert(static_cast<int>(CallStatus::calling_error) == GIMP_PDB_CALLING_ERROR);
+static_assert(static_cast<int>(CallStatus::cancel) == GIMP_PDB_CANCEL);
+static_assert(static_cast<int>(CallStatus::execution_error) == GIMP_PDB_EXECUTION_ERROR);
+static_assert(static_cast<int>(RUN_INTERACTIVE) == static_cast<int>(GIMP_RUN_INTERACTIVE));
+static_assert(static_cast<int>(RUN_NONINTERACTIVE) == static_cast<int>(GIMP_RUN_NONINTERACTIVE));
+static_assert(static_cast<int>(RUN_WITH_LAST_VALS) == static_cast<int>(GIMP_RUN_WITH_LAST_VALS));
+
+namespace {
+
+// Process-wide, as the host expects: the return values stay valid after run
+// returns and are overwritten by the next call.
+GimpParam return_values[2];
+SnakeSettings settings;
+
+void load_stored_settings() {
+  // The host copies whatever block is stored under the key: anything but a
+  // record of our size would overrun the settings, so it is ignored and the
+  // defaults stay, as when nothing is stored.
+  if (gimp_procedural_db_get_data_size(SETTINGS_DATA_KEY) != static_cast<gint>(sizeof settings)) {
+    return;
+  }
+  gimp_procedural_db_get_data(SETTINGS_DATA_KEY, &settings);
+}
+
+// The host passes calls through unchecked: an image or drawable id that names
+// nothing would make every later host call fail or read nothing.
+bool arguments_name_a_drawable(gint nparams, const GimpParam* param) {
+  return param != nullptr && nparams >= 3 && param[1].data.d_image >= 0 &&
+         gimp_image_is_valid(param[1].data.d_image) &&
+         gimp_item_is_drawable(param[2].data.d_drawable);
+}
+
+CallStatus run_procedure(const gchar* name, gint nparams, const GimpParam* param) {
+  const RunPlan plan = plan_run(name, param[0].data.d_int32, nparams);
+  // Released on every way out, an exception included.
+  const std::unique_ptr<GimpDrawable, decltype(&gimp_drawable_detach)> drawable(
+      gimp_drawable_get(param[2].data.d_drawable), gimp_drawable_detach);
+  settings = SETTINGS_DEFAULTS;
+
+  CallStatus status = plan.status;
+  if (plan.source == SettingsSource::stored) load_stored_settings();
+  if (plan.source == SettingsSource::arguments) settings_from_arguments(param, settings);
+  if (plan.show_dialog && !options_dialog(&settings)) status = CallStatus::cancel;
+
+  if (status == CallStatus::success && plan.run) {
+    select_object(param[1].data.d_image, drawable.get(), settings);
+    if (plan.flush_displays) gimp_displays_flush();
+    if (plan.store_settings) {
+      gimp_procedural_db_set_data(SETTINGS_DATA_KEY, &settings, sizeof settings);
+    }
+  }
+  return status;
+}
+
+// The error boundary: nothing thrown below (an exhausted allocator, a
+// computation that gave up) may unwind into libgimp, which is C. The image
+// guard in the run driver has already put the image back by the time an
+// exception arrives here.
+CallStatus run_within_boundary(const gchar* name, gint nparams, const GimpParam* param,
+                               const char** message) {
+  try {
+    return run_procedure(name, nparams, param);
+  } catch (const std::bad_alloc&) {
+    *message = _("Not enough memory for this image: the image is unchanged.");
+  } catch (const std::exception&) {
+    *message = _("The selection could not be computed: the image is unchanged.");
+  } catch (...) {
+    *message = _("The selection could not be computed: the image is unchanged.");
+  }
+  return CallStatus::execution_error;
+}
+
+}  // namespace
+
+void run(const gchar* name, gint nparams, const GimpParam* param, gint* nreturn_vals,
+         GimpParam** return_vals) {
+  *nreturn_vals = 1;
+  *return_vals = return_values;
+  return_values[0].type = GIMP_PDB_STATUS;
+
+  bindtextdomain(TEXT_DOMAIN, gimp_locale_directory());
+  // GTK and the host take UTF-8 whatever the user's locale encoding is.
+  bind_textdomain_codeset(TEXT_DOMAIN, "UTF-8");
+  textdomain(TEXT_DOMAIN);
+
+  // A negative or stale image id is the caller's error: reporting success for
+  // a call that did nothing would hide it.
+  const char* message = nullptr;
+  const CallStatus status = arguments_name_a_drawable(nparams, param)
+                                ? run_within_boundary(name, nparams, param, &message)
+                                : CallStatus::calling_error;
+  return_values[0].data.d_status = static_cast<GimpPDBStatusType>(status);
+  if (message != nullptr) {
+    // The host shows a failed call's second value as its error message.
+    *nreturn_vals = 2;
+    return_values[1].type = GIMP_PDB_STRING;
+    return_values[1].data.d_string = const_cast<gchar*>(message);
+  }
+}

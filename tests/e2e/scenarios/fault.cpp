@@ -1,0 +1,40 @@
+// A run that fails inside (an exhausted allocator, say) must come back as an
+// execution error and leave the image as the user had it. These scenarios
+// run the fault-injected build; the runner sets VILO_FAULT to the point that
+// fails, the scenario name without its "fault_" prefix.
+
+#include "../driver/host.h"
+#include "../driver/scenario.h"
+
+namespace {
+
+void expect_failed_run_leaves_the_image(Checks& checks) {
+  // GIMP 2.10 prints a failed call with its message under "Calling error".
+  expect_calling_errors();
+  const TestImage img = make_image(120, 100, GIMP_RGB, GIMP_RGB_IMAGE, [](int x, int y, guchar* p) {
+    const bool inside = (x - 60) * (x - 60) + (y - 50) * (y - 50) <= 28 * 28;
+    p[0] = p[1] = p[2] = inside ? 40 : 200;
+  });
+  add_path(img.image, "User path",
+           {{10, 10, 10, 10, 10, 10, 90, 10, 90, 10, 90, 10, 90, 80, 90, 80, 90, 80}}, true, 0);
+  const ImageState before = image_state(img.image);
+  const gint32 active_layer = gimp_image_get_active_layer(img.image);
+
+  SettingArguments arguments;
+  arguments.export_path = 1;
+  const int status =
+      call_procedure("vilo-plug-in", GIMP_RUN_NONINTERACTIVE, img.image, img.layer, arguments);
+  checks.expect(status == GIMP_PDB_EXECUTION_ERROR,
+                format("status %d, not an execution error", status));
+  const ImageState after = image_state(img.image);
+  checks.expect(after == before,
+                "image changed: before " + describe(before) + ", after " + describe(after));
+  checks.expect(gimp_image_get_active_layer(img.image) == active_layer, "active layer changed");
+  gimp_image_delete(img.image);
+}
+
+}  // namespace
+
+SCENARIO(fault_working_layer) { expect_failed_run_leaves_the_image(checks); }
+
+SCENARIO(fault_after_snake) { expect_failed_run_leaves_the_image(checks); }
