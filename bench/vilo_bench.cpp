@@ -203,19 +203,20 @@ int main(int argc, char** argv) {
                 plain.peak_bytes / pixels);
     double single = 0;
     for (const int threads : options.threads) {
-      const Figures fast = in_child(options.repeat, [&] { return run_fast(w, h, threads, options); });
+      const Figures fast =
+          in_child(options.repeat, [&] { return run_fast(w, h, threads, options); });
       if (single == 0) single = fast.gvf_seconds;
       const std::string version = "fast t" + std::to_string(threads);
       std::printf("%-11s %-8s %9.3f %9.3f %9.3f %8.1f %8.1f %9.2f %7.1f\n", size.c_str(),
                   version.c_str(), fast.edge_seconds, fast.gradient_seconds, fast.gvf_seconds,
-                  plain.edge_seconds / fast.edge_seconds,
-                  plain.gvf_seconds / fast.gvf_seconds, single / fast.gvf_seconds,
-                  fast.peak_bytes / pixels);
+                  plain.edge_seconds / fast.edge_seconds, plain.gvf_seconds / fast.gvf_seconds,
+                  single / fast.gvf_seconds, fast.peak_bytes / pixels);
     }
     std::fflush(stdout);
   }
-  std::printf("gvf s includes grad s (the gradient it starts from); edge x, gvf x: plain "
-              "seconds / fast seconds; threads x: gvf s against the first thread count; B/px: "
-              "peak resident bytes per pixel of the child process\n");
+  std::printf(
+      "gvf s includes grad s (the gradient it starts from); edge x, gvf x: plain "
+      "seconds / fast seconds; threads x: gvf s against the first thread count; B/px: "
+      "peak resident bytes per pixel of the child process\n");
   return 0;
 }

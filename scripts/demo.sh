@@ -19,13 +19,18 @@ vilo_install_plugin "$build/vilo"
 LOG=$out/gimp.log
 
 start=$(date +%s%N)
+set +e
 vilo_gimp_batch "(begin (load \"$root/scripts/demo.scm\") \
   (vilo-demo \"$root/samples/pebble.jpg\" \"$out/outline.png\" \"$out/mask.png\" 70 55 280 200))"
 status=$?
+set -e
 end=$(date +%s%N)
 grep -v -e GEGL-WARNING -e 'GeglBuffers leaked' "$LOG" || true
 if [ $status -ne 0 ] || vilo_log_has_host_errors >/dev/null || [ ! -s "$out/outline.png" ]; then
-  echo "the demo failed (see $LOG)" >&2
+  echo "the demo failed: GIMP exited with $status" >&2
+  # The host's own words for what went wrong, and the lines after them.
+  grep -iE -A3 'error|crashed|critical' "$LOG" >&2 || tail -n 20 "$LOG" >&2
+  echo "(whole log: $LOG)" >&2
   exit 1
 fi
 echo "GIMP run with Vilo: $(( (end - start) / 1000000 )) ms"

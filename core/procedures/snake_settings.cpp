@@ -25,8 +25,8 @@ SnakeStatus fit_stroke(StrokePoints& stroke,
   std::optional<IntGrid> intensity = read_intensity ? read_intensity() : std::nullopt;
   if (!intensity || intensity->empty()) return SnakeStatus::refused;
 
-  SnakeResult result =
-      run_snake(std::move(contour), std::move(*intensity), snake_params_of(settings), threads, progress);
+  SnakeResult result = run_snake(std::move(contour), std::move(*intensity),
+                                 snake_params_of(settings), threads, progress);
   if (result.status == SnakeStatus::ran) {
     stroke = stroke_from_contour(contour_to_bezier(result.contour));
   }

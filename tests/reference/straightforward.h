@@ -107,7 +107,7 @@ inline void gradient_field(ColumnGrid<double>& f, ColumnGrid<Vector2>& g) {
   const int32_t w = f.width, h = f.height;
   for (int32_t x = 0; x < w; ++x) {
     for (int32_t y = 0; y < h; ++y) {
-      const bool inner_x = x > 0 && x < w - 1, inner_y = y > 0 && y < h - 1;
+      const bool inner_x = x > 0 && x<w - 1, inner_y = y> 0 && y < h - 1;
       g.at(x, y).x = inner_x ? 0.5 * (f.at(x + 1, y) - f.at(x - 1, y)) : 0;
       g.at(x, y).y = inner_y ? 0.5 * (f.at(x, y + 1) - f.at(x, y - 1)) : 0;
     }

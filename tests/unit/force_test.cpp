@@ -69,20 +69,17 @@ TEST(SampleForce, InterpolatesBetweenPixelCentresAndDropsToZeroAtTheLast) {
     Vector2 force;
   };
   const Case cases[] = {
-      {__LINE__, 0, 0, {1, 100}},             // before the first centre: the first cell
-      {__LINE__, 1.0, 1.0, {6.5, 105.5}},     // mean of the four top-left cells
-      {__LINE__, 2.5, 2.5, {23, 122}},        // a centre gives its own cell
-      {__LINE__, 4.4, 2.0, {41.5, 140.5}},    // just before the last column's centre
-      {__LINE__, 4.5, 2.0, {0, 0}},           // from the last centre on: zero
-      {__LINE__, 9.0, 2.0, {0, 0}},
-      {__LINE__, 2.0, 3.5, {0, 0}},
-      {__LINE__, -3, -3, {1, 100}},           // far outside before: the first cell
-      {__LINE__, -1e300, 2.5, {3, 102}},      // clamped in double, no overflow
-      {__LINE__, 1e300, 2.5, {0, 0}},
-      {__LINE__, 2.5, -1e300, {21, 120}},
-      {__LINE__, NAN, 2.5, {0, 0}},           // no position, no force
-      {__LINE__, 2.5, NAN, {0, 0}},
-      {__LINE__, -inf, 2.5, {0, 0}},
+      {__LINE__, 0, 0, {1, 100}},           // before the first centre: the first cell
+      {__LINE__, 1.0, 1.0, {6.5, 105.5}},   // mean of the four top-left cells
+      {__LINE__, 2.5, 2.5, {23, 122}},      // a centre gives its own cell
+      {__LINE__, 4.4, 2.0, {41.5, 140.5}},  // just before the last column's centre
+      {__LINE__, 4.5, 2.0, {0, 0}},         // from the last centre on: zero
+      {__LINE__, 9.0, 2.0, {0, 0}},        {__LINE__, 2.0, 3.5, {0, 0}},
+      {__LINE__, -3, -3, {1, 100}},       // far outside before: the first cell
+      {__LINE__, -1e300, 2.5, {3, 102}},  // clamped in double, no overflow
+      {__LINE__, 1e300, 2.5, {0, 0}},      {__LINE__, 2.5, -1e300, {21, 120}},
+      {__LINE__, NAN, 2.5, {0, 0}},  // no position, no force
+      {__LINE__, 2.5, NAN, {0, 0}},        {__LINE__, -inf, 2.5, {0, 0}},
       {__LINE__, 2.5, inf, {0, 0}},
   };
   const VectorGrid field = numbered_field();

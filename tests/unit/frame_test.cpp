@@ -1,13 +1,12 @@
-#include "core/geometry/frame_contour.h"
-
 #include <gtest/gtest.h>
+
+#include "core/geometry/frame_contour.h"
 
 TEST(Frame, HasEachCornerThreeTimesClockwiseFromTopLeft) {
   const StrokePoints frame = frame_contour(130, 40);
   ASSERT_EQ(frame.length, 24);
-  const double expected[12][2] = {{0, 0},    {0, 0},    {0, 0},   {129, 0},
-                                  {129, 0},  {129, 0},  {129, 39}, {129, 39},
-                                  {129, 39}, {0, 39},   {0, 39},  {0, 39}};
+  const double expected[12][2] = {{0, 0},    {0, 0},    {0, 0},    {129, 0}, {129, 0}, {129, 0},
+                                  {129, 39}, {129, 39}, {129, 39}, {0, 39},  {0, 39},  {0, 39}};
   for (int k = 0; k < 12; ++k) {
     EXPECT_EQ(frame.coords[2 * k], expected[k][0]) << "point " << k;
     EXPECT_EQ(frame.coords[2 * k + 1], expected[k][1]) << "point " << k;

@@ -127,11 +127,11 @@ TEST(Gvf, EqualsTheStraightforwardVersionBitForBit) {
     double mu;
   };
   const Case cases[] = {
-      {__LINE__, 2, 2, 7, 0.2},     {__LINE__, 2, 9, 10, 0.2},   {__LINE__, 9, 2, 10, 0.25},
-      {__LINE__, 3, 3, 1, 0.2},     {__LINE__, 7, 5, 40, 0.2},   {__LINE__, 5, 7, 45, 0.1},
-      {__LINE__, 31, 17, 3, 0.2},   {__LINE__, 64, 300, 40, 0.2}, {__LINE__, 300, 64, 33, 0.2},
+      {__LINE__, 2, 2, 7, 0.2},      {__LINE__, 2, 9, 10, 0.2},      {__LINE__, 9, 2, 10, 0.25},
+      {__LINE__, 3, 3, 1, 0.2},      {__LINE__, 7, 5, 40, 0.2},      {__LINE__, 5, 7, 45, 0.1},
+      {__LINE__, 31, 17, 3, 0.2},    {__LINE__, 64, 300, 40, 0.2},   {__LINE__, 300, 64, 33, 0.2},
       {__LINE__, 513, 257, 40, 0.2}, {__LINE__, 100, 90, 130, 0.15}, {__LINE__, 40, 600, 64, 0.2},
-      {__LINE__, 1, 50, 10, 0.2},   {__LINE__, 50, 1, 10, 0.2},  {__LINE__, 600, 40, 65, 0.2},
+      {__LINE__, 1, 50, 10, 0.2},    {__LINE__, 50, 1, 10, 0.2},     {__LINE__, 600, 40, 65, 0.2},
   };
   std::mt19937 random(3);
   std::uniform_real_distribution<double> component(-0.5, 0.5);
@@ -160,8 +160,8 @@ TEST(Gvf, EqualsTheStraightforwardVersionBitForBit) {
       EXPECT_EQ(progress.fractions, expected_progress.fractions);
       // Built in the gradient's own storage: the same bits.
       RecordingProgress consuming;
-      EXPECT_TRUE(same_bits(gvf_field(VectorGrid(g), c.iterations, c.mu, consuming, threads),
-                            expected));
+      EXPECT_TRUE(
+          same_bits(gvf_field(VectorGrid(g), c.iterations, c.mu, consuming, threads), expected));
       EXPECT_EQ(consuming.titles, expected_progress.titles);
       EXPECT_EQ(consuming.fractions, expected_progress.fractions);
     }

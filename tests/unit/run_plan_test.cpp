@@ -16,8 +16,8 @@ struct Case {
 
 const Case kCases[] = {
     // The basic procedure never shows a dialog; interactive runs store.
-    {__LINE__, "vilo-plug-in", 0, 3, CallStatus::success, SettingsSource::stored, false, true,
-     true, true},
+    {__LINE__, "vilo-plug-in", 0, 3, CallStatus::success, SettingsSource::stored, false, true, true,
+     true},
     {__LINE__, "vilo-plug-in-advanced", 0, 16, CallStatus::success, SettingsSource::stored, true,
      true, true, true},
     // Non-interactive: exactly sixteen arguments, no flush, no store.

@@ -119,9 +119,8 @@ void expect_nothing_stored(Checks& checks, const std::string& when) {
 }
 
 bool ImageState::operator==(const ImageState& o) const {
-  return layers == o.layers && path_names == o.path_names &&
-         selection_empty == o.selection_empty && x1 == o.x1 && y1 == o.y1 && x2 == o.x2 &&
-         y2 == o.y2;
+  return layers == o.layers && path_names == o.path_names && selection_empty == o.selection_empty &&
+         x1 == o.x1 && y1 == o.y1 && x2 == o.x2 && y2 == o.y2;
 }
 
 ImageState image_state(gint32 image) {

@@ -31,8 +31,8 @@ struct ScenarioRegistrar {
 };
 
 // The build reads the names from this macro to register one test each.
-#define SCENARIO(name)                                       \
-  static void scenario_##name(Checks& checks);               \
+#define SCENARIO(name)                                                     \
+  static void scenario_##name(Checks& checks);                             \
   static const ScenarioRegistrar registrar_##name{#name, scenario_##name}; \
   static void scenario_##name(Checks& checks)
 

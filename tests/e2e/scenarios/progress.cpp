@@ -23,7 +23,9 @@ void on_start(const gchar* message, gboolean, gpointer data) {
 }
 void on_end(gpointer) {}
 void on_text(const gchar* message, gpointer data) { on_start(message, FALSE, data); }
-void on_value(gdouble value, gpointer data) { static_cast<Recorded*>(data)->values.push_back(value); }
+void on_value(gdouble value, gpointer data) {
+  static_cast<Recorded*>(data)->values.push_back(value);
+}
 void on_pulse(gpointer) {}
 guint32 on_window(gpointer) { return 0; }
 

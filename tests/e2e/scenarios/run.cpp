@@ -103,23 +103,23 @@ SCENARIO(frame_outline_on_image_without_selection_or_paths) {
   checks.expect(!after.selection_empty, "a selection grew from the frame: " + describe(after));
   checks.expect(after.layers == before.layers, "the layer stack is as before");
   checks.expect(after.path_names.empty(), "no path is left behind");
-  const double overlap = selection_overlap(img.image, [](double x, double y) {
-    return kDisc.contains(x, y);
-  });
+  const double overlap =
+      selection_overlap(img.image, [](double x, double y) { return kDisc.contains(x, y); });
   std::printf("overlap with the disc from the frame: %.3f\n", overlap);
+  checks.expect(overlap >= 0.95, format("the frame closes in on the disc (overlap %.3f)", overlap));
 }
 
 SCENARIO(open_first_stroke_of_first_path_is_closed_and_others_untouched) {
   const TestImage img = disc_image(120, 100, kDisc, 40, 220);
-  const std::vector<double> first = {20, 20, 20, 20, 20, 20, 100, 20, 100, 20, 100, 20,
-                                     100, 85, 100, 85, 100, 85, 20, 85, 20, 85, 20, 85};
+  const std::vector<double> first = {20,  20, 20,  20, 20,  20, 100, 20, 100, 20, 100, 20,
+                                     100, 85, 100, 85, 100, 85, 20,  85, 20,  85, 20,  85};
   const std::vector<double> second = {5, 5, 6, 6, 7, 7, 30, 5, 31, 6, 32, 7};
   const gint32 path = add_path(img.image, "user path", {first, second}, false, 0);
   call_procedure(BASIC, GIMP_RUN_NONINTERACTIVE, img.image, img.layer);
 
   const std::vector<gint32> strokes = strokes_of(path);
-  if (!checks.expect(strokes.size() == 2, format("the path keeps 2 strokes, has %zu",
-                                                 strokes.size()))) {
+  if (!checks.expect(strokes.size() == 2,
+                     format("the path keeps 2 strokes, has %zu", strokes.size()))) {
     return;
   }
   bool closed = false;
@@ -206,17 +206,17 @@ SCENARIO(blur_changes_neither_layers_nor_user_pixels) {
   expect_calling_errors();
   gimp_selection_none(img.image);
   blurred.blur_radius = -2.0;
-  checks.expect(call_procedure(BASIC, GIMP_RUN_NONINTERACTIVE, img.image, img.layer, blurred) ==
-                    SUCCESS,
-                "a run whose blur fails still succeeds");
+  checks.expect(
+      call_procedure(BASIC, GIMP_RUN_NONINTERACTIVE, img.image, img.layer, blurred) == SUCCESS,
+      "a run whose blur fails still succeeds");
   checks.expect(!image_state(img.image).selection_empty, "and still selects");
   checks.expect(image_state(img.image).layers == before.layers, "the layer stack is as before");
 }
 
 SCENARIO(indexed_image_keeps_the_initial_outline) {
   const TestImage img = disc_image(120, 100, kDisc, 40, 220);
-  gimp_image_convert_indexed(img.image, GIMP_CONVERT_DITHER_NONE, GIMP_CONVERT_PALETTE_GENERATE,
-                             16, FALSE, FALSE, "");
+  gimp_image_convert_indexed(img.image, GIMP_CONVERT_DITHER_NONE, GIMP_CONVERT_PALETTE_GENERATE, 16,
+                             FALSE, FALSE, "");
   checks.expect(gimp_drawable_is_indexed(img.layer), "the layer is indexed");
   const std::vector<double> result = run_and_take_path(checks, img, {}, GIMP_RUN_NONINTERACTIVE);
   checks.expect(result == frame_points(0, 0, 120, 100), "the result is the frame itself");
@@ -235,9 +235,8 @@ SCENARIO(layer_with_alpha_is_selected_and_keeps_its_alpha) {
   checks.expect(call_procedure(BASIC, GIMP_RUN_NONINTERACTIVE, img.image, img.layer) == SUCCESS,
                 "the run succeeds");
   checks.expect(gimp_drawable_has_alpha(img.layer), "the user's layer keeps its alpha channel");
-  const double overlap = selection_overlap(img.image, [](double x, double y) {
-    return kDisc.contains(x, y);
-  });
+  const double overlap =
+      selection_overlap(img.image, [](double x, double y) { return kDisc.contains(x, y); });
   std::printf("overlap with the disc on a layer with alpha: %.3f\n", overlap);
   checks.expect(overlap >= 0.95, format("the disc is found (overlap %.3f)", overlap));
 }
@@ -270,9 +269,8 @@ SCENARIO(disc_is_found_from_a_rough_selection) {
     SettingArguments arguments;
     arguments.image_force = c.image_force;
     call_procedure(BASIC, GIMP_RUN_NONINTERACTIVE, img.image, img.layer, arguments);
-    const double overlap = selection_overlap(img.image, [](double x, double y) {
-      return kDisc.contains(x, y);
-    });
+    const double overlap =
+        selection_overlap(img.image, [](double x, double y) { return kDisc.contains(x, y); });
     std::printf("overlap from a rough selection, %s: %.3f\n", c.what, overlap);
     checks.expect(overlap >= 0.95, format("%s: overlap %.3f", c.what, overlap));
   }
@@ -285,12 +283,13 @@ SCENARIO(disc_overlap_from_the_frame) {
       SettingArguments arguments;
       arguments.image_force = image_force;
       call_procedure(BASIC, GIMP_RUN_NONINTERACTIVE, img.image, img.layer, arguments);
-      const double overlap = selection_overlap(img.image, [](double x, double y) {
-        return kDisc.contains(x, y);
-      });
+      const double overlap =
+          selection_overlap(img.image, [](double x, double y) { return kDisc.contains(x, y); });
       std::printf("overlap from the frame, %s disc, %s: %.3f\n", dark ? "dark" : "light",
                   image_force ? "gradient vector field" : "5x5 force", overlap);
       checks.expect(!image_state(img.image).selection_empty, "the frame run selects");
+      checks.expect(overlap >= 0.95, format("%s disc, image force %d: overlap %.3f",
+                                            dark ? "dark" : "light", image_force, overlap));
     }
   }
 }
@@ -298,8 +297,8 @@ SCENARIO(disc_overlap_from_the_frame) {
 SCENARIO(offset_layer_result_lies_on_its_pixels) {
   // The disc sits in a layer moved to (70, 50) of a larger image.
   const TestImage img = make_image(260, 200, GIMP_RGB, GIMP_RGB_IMAGE);
-  const gint32 layer = gimp_layer_new(img.image, "moved", 120, 100, GIMP_RGB_IMAGE, 100,
-                                      GIMP_LAYER_MODE_NORMAL);
+  const gint32 layer =
+      gimp_layer_new(img.image, "moved", 120, 100, GIMP_RGB_IMAGE, 100, GIMP_LAYER_MODE_NORMAL);
   gimp_image_insert_layer(img.image, layer, 0, 0);
   fill_drawable(layer, [](int x, int y, guchar* pixel) {
     const guchar value = kDisc.contains(x + 0.5, y + 0.5) ? 40 : 220;
@@ -317,8 +316,8 @@ SCENARIO(offset_layer_result_lies_on_its_pixels) {
 
   // Without a selection or path the frame lies around the layer.
   gimp_selection_none(img.image);
-  gimp_image_convert_indexed(img.image, GIMP_CONVERT_DITHER_NONE, GIMP_CONVERT_PALETTE_GENERATE,
-                             16, FALSE, FALSE, "");
+  gimp_image_convert_indexed(img.image, GIMP_CONVERT_DITHER_NONE, GIMP_CONVERT_PALETTE_GENERATE, 16,
+                             FALSE, FALSE, "");
   TestImage moved_layer{img.image, layer};
   checks.expect(run_and_take_path(checks, moved_layer, {}, GIMP_RUN_NONINTERACTIVE) ==
                     frame_points(70, 50, 120, 100),

@@ -43,30 +43,40 @@ SnakeSettings unusual_record() {
 SCENARIO(registration) {
   const char* helps[] = {"Select object at image", "Select object at image (with advanced menu)"};
   const char* procedures[] = {BASIC, ADVANCED};
-  const char* names[] = {"run-mode",   "image",         "drawable",        "iterations",
-                         "image-force", "gvf-iterations", "gvf-noise",      "tension",
-                         "flexure",    "image-weight",  "stopping",        "iterations-force",
-                         "auto-iterations", "gaussian-blur", "blur-radius", "export-path"};
+  const char* names[] = {"run-mode",        "image",          "drawable",    "iterations",
+                         "image-force",     "gvf-iterations", "gvf-noise",   "tension",
+                         "flexure",         "image-weight",   "stopping",    "iterations-force",
+                         "auto-iterations", "gaussian-blur",  "blur-radius", "export-path"};
   const GimpPDBArgType types[] = {
       GIMP_PDB_INT32, GIMP_PDB_IMAGE, GIMP_PDB_DRAWABLE, GIMP_PDB_INT32,
       GIMP_PDB_INT32, GIMP_PDB_INT32, GIMP_PDB_FLOAT,    GIMP_PDB_FLOAT,
       GIMP_PDB_FLOAT, GIMP_PDB_FLOAT, GIMP_PDB_INT32,    GIMP_PDB_INT32,
       GIMP_PDB_INT32, GIMP_PDB_INT32, GIMP_PDB_FLOAT,    GIMP_PDB_INT32};
-  const char* descriptions[] = {"Interactive, non-interactive", "Input image", "Input drawable",
-                                "Iterations", "Image force", "GVF iterations",
-                                "GVF noise parameter", "Tension weight", "Flexure weight",
-                                "Image force weight", "Edge-stopping force", "Iterations force",
-                                "Auto iterations", "Gaussian blur", "Gaussian blur radius",
+  const char* descriptions[] = {"Interactive, non-interactive",
+                                "Input image",
+                                "Input drawable",
+                                "Iterations",
+                                "Image force",
+                                "GVF iterations",
+                                "GVF noise parameter",
+                                "Tension weight",
+                                "Flexure weight",
+                                "Image force weight",
+                                "Edge-stopping force",
+                                "Iterations force",
+                                "Auto iterations",
+                                "Gaussian blur",
+                                "Gaussian blur radius",
                                 "Export final path"};
   for (int p = 0; p < 2; ++p) {
     gchar *blurb, *help, *author, *copyright, *date;
     GimpPDBProcType type;
     gint nparams = 0, nreturn = 0;
     GimpParamDef *params = nullptr, *returns = nullptr;
-    if (!checks.expect(gimp_procedural_db_proc_info(procedures[p], &blurb, &help, &author,
-                                                    &copyright, &date, &type, &nparams, &nreturn,
-                                                    &params, &returns),
-                       format("%s is registered", procedures[p]))) {
+    if (!checks.expect(
+            gimp_procedural_db_proc_info(procedures[p], &blurb, &help, &author, &copyright, &date,
+                                         &type, &nparams, &nreturn, &params, &returns),
+            format("%s is registered", procedures[p]))) {
       continue;
     }
     checks.expect(std::strcmp(blurb, "Vilo Selection Tool") == 0, format("blurb %s", blurb));
@@ -75,7 +85,8 @@ SCENARIO(registration) {
                   format("author %s, copyright %s", author, copyright));
     checks.expect(date[0] != '\0', "a date is given");
     checks.expect(type == GIMP_PLUGIN, format("type %d", type));
-    checks.expect(nparams == 16 && nreturn == 0, format("%d arguments, %d returns", nparams, nreturn));
+    checks.expect(nparams == 16 && nreturn == 0,
+                  format("%d arguments, %d returns", nparams, nreturn));
     for (int i = 0; i < nparams && i < 16; ++i) {
       checks.expect(params[i].type == types[i] && std::strcmp(params[i].name, names[i]) == 0 &&
                         std::strcmp(params[i].description, descriptions[i]) == 0,
@@ -183,8 +194,7 @@ SCENARIO(image_or_drawable_that_names_nothing_is_a_calling_error) {
                {img.image, img.layer + 1000, "drawable that does not exist"},
                {img.image, -1, "negative drawable"}};
   for (const Case& c : cases) {
-    checks.expect(call_procedure(BASIC, GIMP_RUN_INTERACTIVE, c.image, c.drawable) ==
-                      CALLING_ERROR,
+    checks.expect(call_procedure(BASIC, GIMP_RUN_INTERACTIVE, c.image, c.drawable) == CALLING_ERROR,
                   format("%s reports a calling error", c.why));
   }
   expect_nothing_stored(checks, "after refused calls");
