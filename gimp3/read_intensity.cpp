@@ -52,11 +52,11 @@ void blur_stored_values(std::vector<guint8>& bytes, const Layout& layout, double
 // a time, so the float copy stays small.
 std::vector<guint8> over_background(const std::vector<guint8>& bytes, const Layout& layout,
                                     const Babl* space) {
-  const Babl* stored = format_of(layout, "", "R'G'B'A u8", "", "Y'A u8", space);
-  const Babl* linear = format_of(layout, "", "RGBA float", "", "YA float", space);
-  const Babl* linear_opaque = format_of(layout, "RGB float", "", "Y float", "", space);
-  const Layout opaque_layout = {layout.width, layout.height, layout.colours, false};
-  const Babl* stored_opaque = format_of(opaque_layout, "R'G'B' u8", "", "Y' u8", "", space);
+  const Layout opaque = {layout.width, layout.height, layout.colours, false};
+  const Babl* stored = format_of(layout, "R'G'B' u8", "R'G'B'A u8", "Y' u8", "Y'A u8", space);
+  const Babl* linear = format_of(layout, "RGB float", "RGBA float", "Y float", "YA float", space);
+  const Babl* linear_opaque = format_of(opaque, "RGB float", "", "Y float", "", space);
+  const Babl* stored_opaque = format_of(opaque, "R'G'B' u8", "", "Y' u8", "", space);
 
   float background[3] = {1, 1, 1};
   if (GeglColor* colour = gimp_context_get_background()) {

@@ -1,5 +1,7 @@
 #include "gimp3/run.h"
 
+#include <gegl.h>
+
 #include <exception>
 #include <new>
 
@@ -59,6 +61,8 @@ GimpValueArray* run_snake_procedure(GimpProcedure* procedure, GimpRunMode run_mo
 
   // The error boundary: nothing thrown below may unwind into libgimp, which
   // is C. The run guard has put the image back by the time it arrives here.
+  // libgimp sets GEGL up for buffers only; the blur needs its operations.
+  gegl_init(nullptr, nullptr);
   const char* message = nullptr;
   try {
     if (plan.run) select_object(image, drawables[0], settings_from_config(config));

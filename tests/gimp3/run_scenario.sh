@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Runs one scenario in a fresh copy of the profile with the plug-in
+# installed: run_scenario.sh PLUGIN TEMPLATE SCENARIO-FILE NAME. Python
+# scenarios (.py) run in the Python batch interpreter, Script-Fu ones (.scm)
+# in Script-Fu. Fails on any FAIL line, a missing closing line or a crash.
+set -eu
+plugin=$1 template=$2 file=$3 name=$4
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cp -a "$template/." "$work/"
+folder=$work/.config/GIMP/3.0/plug-ins/vilo
+# GIMP warns about a plug-in whose catalogue folder is missing.
+mkdir -p "$folder/locale"
+cp "$plugin" "$folder/vilo"
+
+case "$file" in
+  *.py) interpreter=python-fu-eval
+        batch="exec(open('$file').read()); run_scenario('$name')" ;;
+  *.scm) interpreter=plug-in-script-fu-eval
+         batch="(begin (load \"$file\") (run-scenario \"$name\"))" ;;
+esac
+status=0
+HOME=$work XDG_CONFIG_HOME=$work/.config timeout 240 \
+  gimp-console-3.0 -i --quit --batch-interpreter "$interpreter" -b "$batch" \
+  >"$work/out" 2>"$work/err" </dev/null || status=$?
+cat "$work/out"
+grep -v -e "cannot open display" -e "gimp_wire_read(): unexpected EOF" -e "Welcome to GIMP" \
+  -e '^$' "$work/err" >&2 || true
+
+if [ "$status" -ne 0 ]; then echo "FAIL: GIMP exited with status $status"; exit 1; fi
+if grep -q -i -e "crashed" -e "segmentation" -e "wire protocol" "$work/err"; then
+  echo "FAIL: the plug-in crashed"; exit 1
+fi
+grep -q "^SCENARIO END $name: 0 failed" "$work/out" || exit 1
