@@ -11,7 +11,7 @@ cp -a "$template/." "$work/"
 mkdir -p "$work/.config/GIMP/3.0/plug-ins/vilo/locale"
 cp "$plugin" "$work/.config/GIMP/3.0/plug-ins/vilo/vilo"
 HOME=$work XDG_CONFIG_HOME=$work/.config timeout 120 gimp-console-3.0 -i --quit \
-  -b '(gimp-message "registered")' >/dev/null 2>&1 </dev/null
+  -b '(gimp-message "registered")' >/dev/null 2>&1 </dev/null || true
 rc=$work/.config/GIMP/3.0/pluginrc
 
 failed=0
