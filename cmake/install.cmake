@@ -1,18 +1,47 @@
+# Where a host's plug-in, help pages and catalogues are installed.
+#
 # GIMP finds a plug-in in a folder named after the executable inside one of
-# its plug-in folders. The user's folder is what `gimptool-2.0 --install-bin`
-# uses; VILO_INSTALL_SYSTEM puts it next to GIMP's own plug-ins instead.
+# its plug-in folders. The user's folder is what `gimptool --install-bin`
+# uses; VILO_INSTALL_SYSTEM puts it next to GIMP's own plug-ins instead, as
+# a distribution package does.
+#
+# Help pages and catalogues follow the plug-in: a user install keeps them in
+# the plug-in's folder (help/, locale/); a system install puts the help into
+# GIMP's data folder (vilo/help) and, for GIMP 2.10, the catalogues into the
+# system's locale folder, where gimp_locale_directory() points. The 2.10 host
+# looks beside itself first, then in those folders (gimp2/resource_folders.h).
 option(VILO_INSTALL_SYSTEM "Install into GIMP's system plug-in folder" OFF)
+include(GNUInstallDirs)
 
-if(VILO_INSTALL_SYSTEM)
-  pkg_get_variable(GIMP_LIBDIR gimp-2.0 gimplibdir)
-  set(VILO_PLUGIN_DIR "${GIMP_LIBDIR}/plug-ins/vilo")
-else()
-  if(DEFINED ENV{XDG_CONFIG_HOME} AND NOT "$ENV{XDG_CONFIG_HOME}" STREQUAL "")
-    set(_config_home "$ENV{XDG_CONFIG_HOME}")
+# vilo_install_plugin(TARGET MODULE USER_VERSION DOMAIN [CATALOGUES_BESIDE])
+#   MODULE        pkg-config module of the host's libgimp (gimp-2.0, gimp-3.0)
+#   USER_VERSION  the user's profile folder (2.10, 3.0)
+#   DOMAIN        the text domain the plug-in binds
+#   CATALOGUES_BESIDE  keep the catalogues in the plug-in's locale/ folder in
+#                 a system install too (GIMP 3 looks for them only there)
+function(vilo_install_plugin target module user_version domain)
+  cmake_parse_arguments(PARSE_ARGV 4 arg "CATALOGUES_BESIDE" "" "")
+  if(VILO_INSTALL_SYSTEM)
+    pkg_get_variable(_libdir ${module} gimplibdir)
+    pkg_get_variable(_datadir ${module} gimpdatadir)
+    set(_plugin_dir "${_libdir}/plug-ins/vilo")
+    set(_help_dir "${_datadir}/vilo/help")
+    set(_locale_dir "${CMAKE_INSTALL_FULL_LOCALEDIR}")
   else()
-    set(_config_home "$ENV{HOME}/.config")
+    if(DEFINED ENV{XDG_CONFIG_HOME} AND NOT "$ENV{XDG_CONFIG_HOME}" STREQUAL "")
+      set(_config_home "$ENV{XDG_CONFIG_HOME}")
+    else()
+      set(_config_home "$ENV{HOME}/.config")
+    endif()
+    set(_plugin_dir "${_config_home}/GIMP/${user_version}/plug-ins/vilo")
+    set(_help_dir "${_plugin_dir}/help")
+    set(_locale_dir "${_plugin_dir}/locale")
   endif()
-  set(VILO_PLUGIN_DIR "${_config_home}/GIMP/2.10/plug-ins/vilo")
-endif()
+  if(arg_CATALOGUES_BESIDE)
+    set(_locale_dir "${_plugin_dir}/locale")
+  endif()
 
-install(TARGETS vilo RUNTIME DESTINATION "${VILO_PLUGIN_DIR}")
+  install(TARGETS ${target} RUNTIME DESTINATION "${_plugin_dir}")
+  vilo_install_help("${_help_dir}")
+  vilo_add_catalogues(${domain} "${_locale_dir}")
+endfunction()

@@ -5,6 +5,7 @@
 #include "core/procedures/procedures.h"
 #include "gimp2/arguments.h"
 #include "gimp2/i18n.h"
+#include "gimp2/resource_folders.h"
 
 namespace {
 
@@ -28,9 +29,7 @@ constexpr Registration PROCEDURES[] = {
 };
 
 void register_help() {
-  gchar* folder = g_build_filename(gimp_data_directory(), "vilo", "help", nullptr);
-  gchar* uri = g_filename_to_uri(folder, nullptr, nullptr);
-  g_free(folder);
+  gchar* uri = g_filename_to_uri(help_folder().c_str(), nullptr, nullptr);
   gimp_plugin_help_register(HELP_DOMAIN_URI, uri);
   g_free(uri);
 }
@@ -38,7 +37,7 @@ void register_help() {
 }  // namespace
 
 void query() {
-  gimp_plugin_domain_register(TEXT_DOMAIN, gimp_locale_directory());
+  gimp_plugin_domain_register(TEXT_DOMAIN, locale_folder().c_str());
   register_help();
 
   for (const Registration& procedure : PROCEDURES) {

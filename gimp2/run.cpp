@@ -12,6 +12,7 @@
 #include "gimp2/arguments.h"
 #include "gimp2/i18n.h"
 #include "gimp2/options_dialog.h"
+#include "gimp2/resource_folders.h"
 #include "gimp2/select_object.h"
 
 static_assert(static_cast<int>(CallStatus::success) == GIMP_PDB_SUCCESS);
@@ -95,7 +96,7 @@ void run(const gchar* name, gint nparams, const GimpParam* param, gint* nreturn_
   *return_vals = return_values;
   return_values[0].type = GIMP_PDB_STATUS;
 
-  bindtextdomain(TEXT_DOMAIN, gimp_locale_directory());
+  bindtextdomain(TEXT_DOMAIN, locale_folder().c_str());
   // GTK and the host take UTF-8 whatever the user's locale encoding is.
   bind_textdomain_codeset(TEXT_DOMAIN, "UTF-8");
   textdomain(TEXT_DOMAIN);

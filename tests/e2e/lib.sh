@@ -25,12 +25,17 @@ vilo_use_profile_copy() {
   PLUGIN_DIR=$XDG_CONFIG_HOME/GIMP/2.10/plug-ins
 }
 
-# Installs an executable as GIMP expects: in a folder named after it.
+# Installs an executable as GIMP expects: in a folder named after it. With
+# VILO_CATALOGUES naming a folder of LANG/LC_MESSAGES/*.mo, the plug-in's
+# catalogues go beside it in locale/, as a user install lays them out.
 vilo_install_plugin() {
   local binary=$1 name
   name=$(basename "$binary")
   mkdir -p "$PLUGIN_DIR/$name"
   install -m 0755 "$binary" "$PLUGIN_DIR/$name/$name"
+  if [ "$name" = vilo ] && [ -n "${VILO_CATALOGUES:-}" ]; then
+    cp -r "$VILO_CATALOGUES/." "$PLUGIN_DIR/$name/locale/"
+  fi
 }
 
 # Runs Script-Fu batch commands in a headless GIMP; output goes to $LOG.

@@ -22,7 +22,9 @@ fail() {
   exit 1
 }
 
-window=$(timeout "$wait_limit" xdotool search --sync --onlyvisible --name '^Vilo Tool$' | head -n1)
+# The title is translated: VILO_DIALOG_TITLE names it for another language.
+title=${VILO_DIALOG_TITLE:-Vilo Tool}
+window=$(timeout "$wait_limit" xdotool search --sync --onlyvisible --name "^$title\$" | head -n1)
 [ -n "$window" ] || fail "no dialog appeared within ${wait_limit}s"
 # Keep the pointer off the dialog (it opens at the origin): no tooltips.
 xdotool mousemove 1270 1010

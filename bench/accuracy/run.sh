@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# The accuracy benchmark in one command: installs the Debian packages the
+# cases are made from (only those missing), generates the cases when they are
+# missing or were made by an older generator, builds the plug-in when it is
+# not built, and prints the table of IoU per case, start and tool.
+#
+# Environment: VILO_BENCH_DATA (default build/bench-data) is where cases and
+# results go; VILO_BUILD_DIR (default build/) holds the plug-in;
+# VILO_OBJECT_CLI names the object engine's runner (default: vilo_object_cli
+# in the build folder or on PATH; its column is left out when there is none).
+# Arguments go to score.py, e.g. --markdown bench/accuracy/RESULTS.md.
+set -eu
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+data=${VILO_BENCH_DATA:-$root/build/bench-data}
+build=${VILO_BUILD_DIR:-$root/build}
+python=/usr/bin/python3
+
+packages=(python3-skimage python3-opencv python3-numpy python3-scipy opencv-doc gimp)
+missing=()
+for package in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
+    missing+=("$package")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}" >&2
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo=sudo
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" </dev/null >&2
+fi
+
+"$python" "$here/make_cases.py" --root "$data" --if-changed >&2
+
+if [ ! -x "$build/vilo" ]; then
+  "$root/scripts/install-deps.sh" >&2
+  VILO_BUILD_DIR=$build "$root/scripts/build.sh" >&2
+fi
+
+columns=()
+cli=${VILO_OBJECT_CLI:-}
+if [ -z "$cli" ]; then
+  cli=$(find "$build" -name vilo_object_cli -type f -perm -u+x 2>/dev/null | head -n 1)
+  [ -n "$cli" ] || cli=$(command -v vilo_object_cli || true)
+fi
+[ -n "$cli" ] && columns+=(--tool "object procedure" --command "$cli {image} {start} {out}")
+
+exec "$python" "$here/score.py" --root "$data" "${columns[@]}" --vilo-plugin "$build/vilo" "$@"
