@@ -7,6 +7,7 @@
 
 #include "core/procedures/registration.h"
 #include "gimp3/config_settings.h"
+#include "gimp3/help_folder.h"
 #include "gimp3/i18n.h"
 #include "gimp3/run.h"
 
@@ -39,8 +40,7 @@ GimpProcedure* create_snake_procedure(GimpPlugIn* plug_in, const Registration& e
 }
 
 GList* query_procedures(GimpPlugIn* plug_in) {
-  // Help pages live in GIMP's data folder, as with the 2.10 plug-in.
-  GFile* help = gimp_data_directory_file("vilo", "help", nullptr);
+  GFile* help = g_file_new_for_path(help_folder().c_str());
   gimp_plug_in_set_help_domain(plug_in, HELP_DOMAIN_URI, help);
   g_object_unref(help);
 

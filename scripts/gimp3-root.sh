@@ -9,9 +9,11 @@ set -eu
 root=${VILO_GIMP3_ROOT:-/var/cache/vilo/trixie-root}
 stamp=$root/.vilo-root-complete
 packages=(gimp libgimp-3.0-dev g++ cmake make pkg-config googletest libgtest-dev
-          xvfb xauth xdotool x11-utils imagemagick)
+          xvfb xauth xdotool x11-utils imagemagick gettext)
 
-if [ -f "$stamp" ] && [ -x "$root/usr/bin/gimp-console-3.0" ]; then
+# The stamp records the package list it was made with: a longer list
+# installs what is new into the existing root.
+if [ -x "$root/usr/bin/gimp-console-3.0" ] && [ "$(cat "$stamp" 2>/dev/null)" = "${packages[*]}" ]; then
   exit 0
 fi
 [ "$(id -u)" -eq 0 ] || { echo "gimp3-root.sh: needs root (debootstrap, chroot)" >&2; exit 1; }
@@ -69,4 +71,4 @@ case "$version" in
   *" 3.0."*) echo "gimp3-root.sh: $version in $root" ;;
   *) echo "gimp3-root.sh: unexpected GIMP version: '$version'" >&2; exit 1 ;;
 esac
-touch "$stamp"
+echo "${packages[*]}" >"$stamp"
