@@ -19,12 +19,19 @@ case "$file" in
   *.scm) interpreter=plug-in-script-fu-eval
          batch="(begin (load \"$file\") (run-scenario \"$name\"))" ;;
 esac
+# Scenarios named dialog_ok_* and dialog_escape_* show the options dialog in
+# a private X server and answer it with that key.
+answer=()
+case "$name" in
+  dialog_ok_*) answer=(xvfb-run -a -s "-screen 0 1024x900x24" "$(dirname "$0")/answer_dialog.sh" Return) ;;
+  dialog_escape_*) answer=(xvfb-run -a -s "-screen 0 1024x900x24" "$(dirname "$0")/answer_dialog.sh" Escape) ;;
+esac
 status=0
-HOME=$work XDG_CONFIG_HOME=$work/.config timeout 240 \
+HOME=$work XDG_CONFIG_HOME=$work/.config timeout 240 "${answer[@]}" \
   gimp-console-3.0 -i --quit --batch-interpreter "$interpreter" -b "$batch" \
   >"$work/out" 2>"$work/err" </dev/null || status=$?
 cat "$work/out"
-grep -v -e "cannot open display" -e "gimp_wire_read(): unexpected EOF" -e "Welcome to GIMP" \
+grep -v -e "cannot open display" -e "theme.css" -e "gimp_wire_read(): unexpected EOF" -e "Welcome to GIMP" \
   -e '^$' "$work/err" >&2 || true
 
 if [ "$status" -ne 0 ]; then echo "FAIL: GIMP exited with status $status"; exit 1; fi

@@ -344,6 +344,31 @@ def scenario_crossed_tension_and_flexure_arguments():
     check(results[1] != default_points, "the other way round is a different run")
 
 
+# -- the options dialog (answered by answer_dialog.sh) ---------------------------
+
+def last_values_file(name):
+    return Gimp.directory() + "/plug-in-settings/GimpProcedureConfigRun-%s.last" % name
+
+
+def scenario_dialog_ok_runs_with_the_shown_values_and_stores_them():
+    import os
+    image, layer = disc_image()
+    status = call(ADVANCED, image, [layer], Gimp.RunMode.INTERACTIVE)
+    check(status == Gimp.PDBStatusType.SUCCESS, "OK runs the advanced procedure (%s)" % status)
+    score = overlap(image, DISC.contains)
+    check(score >= 0.95, "the defaults shown find the disc (%.3f)" % score)
+    check(os.path.exists(last_values_file(ADVANCED)), "the values are kept as last values")
+
+
+def scenario_dialog_escape_cancels_and_changes_nothing():
+    import os
+    image, layer = disc_image()
+    status = call(ADVANCED, image, [layer], Gimp.RunMode.INTERACTIVE)
+    check(status == Gimp.PDBStatusType.CANCEL, "Escape cancels (%s)" % status)
+    check(Gimp.Selection.is_empty(image), "no selection was made")
+    check(not os.path.exists(last_values_file(ADVANCED)), "no last values were kept")
+
+
 def run_scenario(name):
     try:
         globals()["scenario_" + name]()
