@@ -19,10 +19,9 @@ void add_setting_arguments(GimpProcedure* procedure) {
     const std::string name = argument_property(spec);
     const char* text = _(spec.description);
     if (spec.kind == ArgumentKind::real) {
-      gimp_procedure_add_double_argument(procedure, name.c_str(), text, text,
-                                         -std::numeric_limits<double>::max(),
-                                         std::numeric_limits<double>::max(), defaults[k].real,
-                                         G_PARAM_READWRITE);
+      gimp_procedure_add_double_argument(
+          procedure, name.c_str(), text, text, -std::numeric_limits<double>::max(),
+          std::numeric_limits<double>::max(), defaults[k].real, G_PARAM_READWRITE);
     } else {
       gimp_procedure_add_int_argument(procedure, name.c_str(), text, text, G_MININT32, G_MAXINT32,
                                       defaults[k].int32, G_PARAM_READWRITE);

@@ -113,7 +113,9 @@ GtkWidget* add_frame(GtkWidget* main_box, const char* title) {
   return box;
 }
 
-void pack(GtkWidget* box, GtkWidget* widget) { gtk_box_pack_start(GTK_BOX(box), widget, FALSE, FALSE, 0); }
+void pack(GtkWidget* box, GtkWidget* widget) {
+  gtk_box_pack_start(GTK_BOX(box), widget, FALSE, FALSE, 0);
+}
 
 }  // namespace
 
@@ -124,8 +126,8 @@ bool options_dialog(GimpProcedure* procedure, GimpProcedureConfig* config) {
 
   GtkWidget* main_box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 12);
   gtk_container_set_border_width(GTK_CONTAINER(main_box), 12);
-  gtk_box_pack_start(GTK_BOX(gtk_dialog_get_content_area(GTK_DIALOG(widget))), main_box, TRUE,
-                     TRUE, 0);
+  gtk_box_pack_start(GTK_BOX(gtk_dialog_get_content_area(GTK_DIALOG(widget))), main_box, TRUE, TRUE,
+                     0);
 
   GtkWidget* options = add_frame(main_box, _("Vilo Tool Options"));
   pack(options, scale_entry(dialog, ITERATIONS_ROW));

@@ -27,8 +27,7 @@ GimpValueArray* failure(GimpProcedure* procedure, CallStatus status, const char*
                       ? g_error_new_literal(g_quark_from_static_string("vilo"), 0, message)
                       : nullptr;
   // The return values take the error over.
-  return gimp_procedure_new_return_values(procedure, static_cast<GimpPDBStatusType>(status),
-                                          error);
+  return gimp_procedure_new_return_values(procedure, static_cast<GimpPDBStatusType>(status), error);
 }
 
 int drawable_count(GimpDrawable** drawables) {

@@ -50,9 +50,8 @@ void call_sel2path(GimpImage* image, GimpDrawable* drawable) {
   GimpProcedure* procedure = gimp_pdb_lookup_procedure(gimp_get_pdb(), "plug-in-sel2path");
   if (procedure == nullptr) return;
   GimpDrawable* drawables[] = {drawable, nullptr};
-  GimpValueArray* values =
-      gimp_procedure_run(procedure, "run-mode", GIMP_RUN_NONINTERACTIVE, "image", image,
-                         "drawables", drawables, nullptr);
+  GimpValueArray* values = gimp_procedure_run(procedure, "run-mode", GIMP_RUN_NONINTERACTIVE,
+                                              "image", image, "drawables", drawables, nullptr);
   if (values != nullptr) gimp_value_array_unref(values);
 }
 
@@ -175,8 +174,8 @@ void select_object(GimpImage* image, GimpDrawable* drawable, const SnakeSettings
   const BlurRequest blur = {flag_exactly_one(settings.gaussian_blur), settings.blur_radius};
   GimpProgress progress;
   fit_stroke(
-      stroke, [drawable, blur] { return read_intensity(drawable, blur); }, settings,
-      thread_count(), progress);
+      stroke, [drawable, blur] { return read_intensity(drawable, blur); }, settings, thread_count(),
+      progress);
 
   shift(stroke, offsets.x, offsets.y);
   apply_result(image, stroke, settings, guard);
