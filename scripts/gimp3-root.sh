@@ -9,7 +9,7 @@ set -eu
 root=${VILO_GIMP3_ROOT:-/var/cache/vilo/trixie-root}
 stamp=$root/.vilo-root-complete
 packages=(gimp libgimp-3.0-dev g++ cmake make pkg-config googletest libgtest-dev
-          xvfb xauth xdotool x11-utils imagemagick gettext)
+          xvfb xauth xdotool x11-utils imagemagick gettext locales)
 
 # The stamp records the package list it was made with: a longer list
 # installs what is new into the existing root.
@@ -65,6 +65,13 @@ in_root() { chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin \
               HOME=/root DEBIAN_FRONTEND=noninteractive LANG=C.UTF-8 "$@"; }
 in_root apt-get update -qq
 in_root apt-get install -y -qq --no-install-recommends "${packages[@]}" </dev/null
+
+# The translation scenarios run GIMP in German.
+if ! in_root locale -a | grep -qix 'de_DE.utf-\?8'; then
+  sed -i 's/^# *\(de_DE.UTF-8 UTF-8\)/\1/' "$root/etc/locale.gen"
+  grep -qx 'de_DE.UTF-8 UTF-8' "$root/etc/locale.gen" || echo 'de_DE.UTF-8 UTF-8' >>"$root/etc/locale.gen"
+  in_root locale-gen >/dev/null
+fi
 
 version=$(in_root gimp-console-3.0 --version 2>/dev/null | tail -n1)
 case "$version" in

@@ -12,6 +12,9 @@ folder=$work/.config/GIMP/3.0/plug-ins/vilo
 # GIMP warns about a plug-in whose catalogue folder is missing.
 mkdir -p "$folder/locale"
 cp "$plugin" "$folder/vilo"
+# VILO_CATALOGUES names a folder of LANG/LC_MESSAGES/*.mo: they go beside
+# the plug-in, as an install lays them out.
+[ -z "${VILO_CATALOGUES:-}" ] || cp -r "$VILO_CATALOGUES/." "$folder/locale/"
 
 case "$file" in
   *.py) interpreter=python-fu-eval

@@ -344,6 +344,20 @@ def scenario_crossed_tension_and_flexure_arguments():
     check(results[1] != default_points, "the other way round is a different run")
 
 
+# -- translations (run in a German locale with the catalogues installed) -------
+
+def scenario_german_texts_come_from_the_catalogue():
+    procedure = PDB.lookup_procedure(BASIC)
+    check(procedure.get_menu_label() == "Vilo-Plugin",
+          "the menu label is German: %s" % procedure.get_menu_label())
+    check(procedure.get_blurb() == "Vilo-Auswahlwerkzeug",
+          "the description is German: %s" % procedure.get_blurb())
+    image, layer = disc_image()
+    call(BASIC, image, [layer], export_path=1)
+    check(path_names(image) == ["Vilo-Pfad"], "the kept path has its German name: %r"
+          % path_names(image))
+
+
 # -- the options dialog (answered by answer_dialog.sh) ---------------------------
 
 def last_values_file(name):
