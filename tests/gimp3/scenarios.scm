@@ -51,8 +51,19 @@
                    "refused")
            "two drawables are refused")))
 
+; 2.10 scripts' positional calls, with the drawable in a vector: GIMP 3
+; still takes them (with a warning about the form).
+(define (scenario-script-fu-positional-arguments)
+  (let* ((made (disc-image)) (img (car made)) (layer (cadr made)))
+    (gimp-image-select-ellipse img CHANNEL-OP-REPLACE 24 16 84 74)
+    (vilo-plug-in RUN-NONINTERACTIVE img (vector layer) 500 1 40 0.2 0.7 1.0 2.0 1 1 1 0 5.0 1)
+    (check (= (vector-length (car (gimp-image-get-paths img))) 1)
+           "the 16th value (export-path 1) arrived")
+    (check (> (car (gimp-selection-value img 60 50)) 128) "the disc's centre is selected")))
+
 (define (run-scenario name)
   (cond ((equal? name "script-fu-named-arguments") (scenario-script-fu-named-arguments))
+        ((equal? name "script-fu-positional-arguments") (scenario-script-fu-positional-arguments))
         ((equal? name "script-fu-calling-error-for-two-drawables")
          (scenario-script-fu-calling-error-for-two-drawables)))
   (display (string-append "SCENARIO END " name ": " (number->string failures) " failed\n")))
