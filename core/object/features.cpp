@@ -1,0 +1,80 @@
+#include "core/object/features.h"
+
+#include <cmath>
+
+#include "core/object/parallel.h"
+
+namespace vilo::object {
+namespace {
+
+float linear(float c) {
+  c = std::fmin(std::fmax(c, 0.f), 1.f);
+  return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
+}
+float lab_f(float t) {
+  constexpr float d = 6.f / 29.f;
+  return t > d * d * d ? std::cbrt(t) : t / (3 * d * d) + 4.f / 29.f;
+}
+
+float to_unit_spread(Plane& p) {
+  double s = 0, s2 = 0;
+  for (float x : p.v) s += x, s2 += static_cast<double>(x) * x;
+  const double n = static_cast<double>(p.v.size());
+  const double var = s2 / n - (s / n) * (s / n);
+  const float inv = static_cast<float>(1.0 / std::sqrt(std::max(var, 1e-6)));
+  for (float& x : p.v) x *= inv;
+  return inv;
+}
+
+}  // namespace
+
+std::array<float, 3> to_lab(const float* px, int32_t channels, bool has_alpha) {
+  const int colour = channels - (has_alpha ? 1 : 0);
+  if (colour < 3) return {100.f * std::fmin(std::fmax(px[0], 0.f), 1.f), 0.f, 0.f};
+  const float r = linear(px[0]), g = linear(px[1]), b = linear(px[2]);
+  const float x = (0.4124f * r + 0.3576f * g + 0.1805f * b) / 0.95047f;
+  const float y = 0.2126f * r + 0.7152f * g + 0.0722f * b;
+  const float z = (0.0193f * r + 0.1192f * g + 0.9505f * b) / 1.08883f;
+  const float fx = lab_f(x), fy = lab_f(y), fz = lab_f(z);
+  return {116.f * fy - 16.f, 500.f * (fx - fy), 200.f * (fy - fz)};
+}
+
+Features measure_features(const ObjectImage& image, float colour_sigma, bool texture, int threads) {
+  Features f;
+  const int32_t w = image.width, h = image.height, c = image.channels;
+  f.width = w, f.height = h;
+  const bool grey = c - (image.has_alpha ? 1 : 0) < 3;
+  f.colour_count = grey ? 1 : 3;
+  std::vector<Plane> colour(f.colour_count, Plane(w, h));
+  Plane alpha;
+  if (image.has_alpha) alpha = Plane(w, h);
+  parallel_bands(threads, h, [&](int b, int e) {
+    for (int y = b; y < e; ++y)
+      for (int x = 0; x < w; ++x) {
+        const size_t i = static_cast<size_t>(y) * w + x;
+        const auto lab = to_lab(&image.pixels[i * c], c, image.has_alpha);
+        for (int k = 0; k < f.colour_count; ++k) colour[k].v[i] = lab[k];
+        if (image.has_alpha) alpha.v[i] = 100.f * image.pixels[i * c + c - 1];
+      }
+  });
+  if (texture) {
+    const Plane& light = colour[0];
+    Plane sq(w, h);
+    for (size_t i = 0; i < sq.v.size(); ++i) sq.v[i] = light.v[i] * light.v[i];
+    for (float sigma : {2.f, 4.f}) {
+      Plane m = blur(light, sigma, threads), m2 = blur(sq, sigma, threads);
+      Plane sd(w, h);
+      for (size_t i = 0; i < sd.v.size(); ++i)
+        sd.v[i] = std::sqrt(std::fmax(m2.v[i] - m.v[i] * m.v[i], 0.f));
+      f.planes.push_back(std::move(sd));
+      if (sigma == 4.f) f.planes.push_back(std::move(m));
+    }
+  }
+  for (auto& p : colour) p = blur(p, colour_sigma, threads);
+  f.planes.insert(f.planes.begin(), colour.begin(), colour.end());
+  if (image.has_alpha) f.planes.push_back(std::move(alpha));
+  for (auto& p : f.planes) f.gain.push_back(to_unit_spread(p));
+  return f;
+}
+
+}  // namespace vilo::object

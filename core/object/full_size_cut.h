@@ -1,0 +1,34 @@
+#pragma once
+// The full-resolution pass: the working copy's decision is carried to
+// drawable pixels, and only the pixels near its outline (about one working
+// pixel each side) are decided again by a pairwise cut on their own colours,
+// so the edge is exact without holding full-size feature planes.
+
+#include <cstdint>
+#include <vector>
+
+#include "core/object/gmm.h"
+#include "core/object/object_select.h"
+#include "core/object/plane.h"
+#include "core/object/scale.h"
+
+namespace vilo::object {
+
+struct FullSizeInput {
+  const ObjectImage& image;
+  const std::vector<Hint>* hints;      // drawable size, or null
+  Rect crop;                           // drawable pixels the working copy covers
+  double sx = 1, sy = 1;               // working pixels per drawable pixel
+  const std::vector<uint8_t>& labels;  // working copy's decision, 1 object
+  const Plane& prior;                  // working copy's log ratio from colour and texture
+  const Gmm& object;                   // colour models over Lab (or intensity), alpha last,
+  const Gmm& ground;                   // each scaled by gain
+  const std::vector<float>& gain;
+  const ObjectParams& params;
+  int threads = 1;
+};
+
+// Drawable-size mask, 255 object, 0 elsewhere.
+ByteMask full_size_cut(const FullSizeInput& in);
+
+}  // namespace vilo::object

@@ -1,0 +1,213 @@
+#include "core/object/max_flow.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace vilo::object {
+
+MaxFlow::MaxFlow(int nodes) : nodes_(std::max(nodes, 0)) {}
+
+void MaxFlow::add_terminal(int i, float s, float t) {
+  Node& n = nodes_[i];
+  const float m = std::min(s, t);
+  flow_ += m;
+  n.tr += (s - m) - (t - m);
+}
+
+void MaxFlow::add_edge(int i, int j, float cap_ij, float cap_ji) {
+  const int a = static_cast<int>(arcs_.size());
+  arcs_.push_back({j, nodes_[i].first, a + 1, cap_ij});
+  arcs_.push_back({i, nodes_[j].first, a, cap_ji});
+  nodes_[i].first = a;
+  nodes_[j].first = a + 1;
+}
+
+void MaxFlow::activate(int i) {
+  Node& n = nodes_[i];
+  if (n.queued) return;
+  n.queued = true;
+  n.next_active = -1;
+  if (queue_tail_ < 0)
+    queue_head_ = i;
+  else
+    nodes_[queue_tail_].next_active = i;
+  queue_tail_ = i;
+}
+
+int MaxFlow::next_active() {
+  while (queue_head_ >= 0) {
+    const int i = queue_head_;
+    queue_head_ = nodes_[i].next_active;
+    if (queue_head_ < 0) queue_tail_ = -1;
+    nodes_[i].queued = false;
+    if (nodes_[i].parent != kFree) return i;
+  }
+  return -1;
+}
+
+// a: arc from a source-tree node to a sink-tree node.
+void MaxFlow::augment(int a) {
+  float b = arcs_[a].cap;
+  for (int i = arcs_[arcs_[a].sister].head;;) {
+    const int p = nodes_[i].parent;
+    if (p == kTerminal) {
+      b = std::min(b, nodes_[i].tr);
+      break;
+    }
+    b = std::min(b, arcs_[arcs_[p].sister].cap);
+    i = arcs_[p].head;
+  }
+  for (int i = arcs_[a].head;;) {
+    const int p = nodes_[i].parent;
+    if (p == kTerminal) {
+      b = std::min(b, -nodes_[i].tr);
+      break;
+    }
+    b = std::min(b, arcs_[p].cap);
+    i = arcs_[p].head;
+  }
+  arcs_[arcs_[a].sister].cap += b;
+  arcs_[a].cap -= b;
+  for (int i = arcs_[arcs_[a].sister].head;;) {
+    const int p = nodes_[i].parent;
+    if (p == kTerminal) {
+      nodes_[i].tr -= b;
+      if (nodes_[i].tr <= 0) nodes_[i].parent = kOrphan, orphans_.push_back(i);
+      break;
+    }
+    arcs_[p].cap += b;
+    arcs_[arcs_[p].sister].cap -= b;
+    if (arcs_[arcs_[p].sister].cap <= 0) nodes_[i].parent = kOrphan, orphans_.push_back(i);
+    i = arcs_[p].head;
+  }
+  for (int i = arcs_[a].head;;) {
+    const int p = nodes_[i].parent;
+    if (p == kTerminal) {
+      nodes_[i].tr += b;
+      if (nodes_[i].tr >= 0) nodes_[i].parent = kOrphan, orphans_.push_back(i);
+      break;
+    }
+    arcs_[arcs_[p].sister].cap += b;
+    arcs_[p].cap -= b;
+    if (arcs_[p].cap <= 0) nodes_[i].parent = kOrphan, orphans_.push_back(i);
+    i = arcs_[p].head;
+  }
+  flow_ += b;
+}
+
+// Finds a new parent for orphan i in its own tree, or frees it.
+void MaxFlow::adopt(int i) {
+  const bool sink = nodes_[i].sink;
+  int best_arc = kFree;
+  int best_dist = std::numeric_limits<int>::max();
+  for (int a = nodes_[i].first; a >= 0; a = arcs_[a].next) {
+    const float residual = sink ? arcs_[a].cap : arcs_[arcs_[a].sister].cap;
+    if (residual <= 0) continue;
+    int j = arcs_[a].head;
+    if (nodes_[j].sink != sink || nodes_[j].parent == kFree) continue;
+    // Walk to the root; an orphan on the way means j is cut off.
+    int d = 0;
+    while (true) {
+      if (nodes_[j].ts == time_) {
+        d += nodes_[j].dist;
+        break;
+      }
+      const int p = nodes_[j].parent;
+      ++d;
+      if (p == kTerminal) {
+        nodes_[j].ts = time_;
+        nodes_[j].dist = 1;
+        break;
+      }
+      if (p == kOrphan) {
+        d = std::numeric_limits<int>::max();
+        break;
+      }
+      j = arcs_[p].head;
+    }
+    if (d == std::numeric_limits<int>::max()) continue;
+    if (d < best_dist) best_dist = d, best_arc = a;
+    for (j = arcs_[a].head; nodes_[j].ts != time_; j = arcs_[nodes_[j].parent].head) {
+      nodes_[j].ts = time_;
+      nodes_[j].dist = d--;
+    }
+  }
+  if (best_arc != kFree) {
+    nodes_[i].parent = best_arc;
+    nodes_[i].ts = time_;
+    nodes_[i].dist = best_dist + 1;
+    return;
+  }
+  for (int a = nodes_[i].first; a >= 0; a = arcs_[a].next) {
+    const int j = arcs_[a].head;
+    Node& nj = nodes_[j];
+    if (nj.sink != sink || nj.parent == kFree) continue;
+    const float residual = sink ? arcs_[a].cap : arcs_[arcs_[a].sister].cap;
+    if (residual > 0) activate(j);
+    if (nj.parent != kTerminal && nj.parent != kOrphan && arcs_[nj.parent].head == i) {
+      nj.parent = kOrphan;
+      orphans_.push_back(j);
+    }
+  }
+  nodes_[i].parent = kFree;
+}
+
+double MaxFlow::solve() {
+  const int n = static_cast<int>(nodes_.size());
+  for (int i = 0; i < n; ++i) {
+    Node& nd = nodes_[i];
+    nd.parent = kFree;
+    if (nd.tr > 0) {
+      nd.sink = false, nd.parent = kTerminal, nd.ts = 0, nd.dist = 1;
+      activate(i);
+    } else if (nd.tr < 0) {
+      nd.sink = true, nd.parent = kTerminal, nd.ts = 0, nd.dist = 1;
+      activate(i);
+    }
+  }
+  int current = -1;
+  while (true) {
+    int i = current;
+    if (i < 0 || nodes_[i].parent == kFree) {
+      i = next_active();
+      if (i < 0) break;
+    }
+    current = -1;
+    int path = -1;
+    const bool sink = nodes_[i].sink;
+    for (int a = nodes_[i].first; a >= 0; a = arcs_[a].next) {
+      const float residual = sink ? arcs_[arcs_[a].sister].cap : arcs_[a].cap;
+      if (residual <= 0) continue;
+      const int j = arcs_[a].head;
+      Node& nj = nodes_[j];
+      if (nj.parent == kFree) {
+        nj.sink = sink;
+        nj.parent = arcs_[a].sister;
+        nj.ts = nodes_[i].ts;
+        nj.dist = nodes_[i].dist + 1;
+        activate(j);
+      } else if (nj.sink != sink) {
+        path = sink ? arcs_[a].sister : a;
+        break;
+      } else if (nj.ts <= nodes_[i].ts && nj.dist > nodes_[i].dist) {
+        nj.parent = arcs_[a].sister;
+        nj.ts = nodes_[i].ts;
+        nj.dist = nodes_[i].dist + 1;
+      }
+    }
+    if (path < 0) continue;
+    current = i;  // it may still grow after the repair
+    ++time_;
+    augment(path);
+    while (!orphans_.empty()) {
+      const int o = orphans_.back();
+      orphans_.pop_back();
+      adopt(o);
+    }
+  }
+  return flow_;
+}
+
+bool MaxFlow::source_side(int i) const { return nodes_[i].parent != kFree && !nodes_[i].sink; }
+
+}  // namespace vilo::object

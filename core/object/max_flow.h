@@ -1,0 +1,51 @@
+#pragma once
+// Minimum s-t cut by augmenting paths on two search trees that are kept and
+// repaired between augmentations (the classic method for the many short
+// paths of image graphs). Capacities are floats; the order of work is fixed,
+// so equal graphs give equal cuts.
+
+#include <cstdint>
+#include <vector>
+
+namespace vilo::object {
+
+class MaxFlow {
+ public:
+  explicit MaxFlow(int nodes);
+  // Capacity from the source to node i and from node i to the sink (both >= 0).
+  void add_terminal(int i, float to_source_side, float to_sink_side);
+  // An edge i -> j of capacity cap_ij and j -> i of cap_ji (both >= 0).
+  void add_edge(int i, int j, float cap_ij, float cap_ji);
+  // Runs the flow; returns its value.
+  double solve();
+  // After solve(): true when node i is on the source side of the cut. Nodes
+  // reachable from neither terminal count as sink side.
+  bool source_side(int i) const;
+
+ private:
+  struct Arc {
+    int head, next, sister;
+    float cap;
+  };
+  struct Node {
+    int first = -1;
+    int parent = -1;  // arc to the parent, or kTerminal / kOrphan / kFree
+    int next_active = -1;
+    int ts = 0, dist = 0;
+    float tr = 0;  // source minus sink residual
+    bool sink = false, queued = false;
+  };
+  static constexpr int kFree = -1, kTerminal = -2, kOrphan = -3;
+  void activate(int i);
+  int next_active();
+  void augment(int a);
+  void adopt(int i);
+  std::vector<Node> nodes_;
+  std::vector<Arc> arcs_;
+  std::vector<int> orphans_;
+  int queue_head_ = -1, queue_tail_ = -1;
+  int time_ = 0;
+  double flow_ = 0;
+};
+
+}  // namespace vilo::object

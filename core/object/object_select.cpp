@@ -1,0 +1,445 @@
+#include "core/object/object_select.h"
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+
+#include "core/object/contour_motion.h"
+#include "core/object/features.h"
+#include "core/object/full_size_cut.h"
+#include "core/object/gmm.h"
+#include "core/object/outline.h"
+#include "core/object/pairwise_cut.h"
+#include "core/object/parallel.h"
+#include "core/object/regions.h"
+#include "core/object/scale.h"
+
+namespace vilo::object {
+namespace {
+
+constexpr int32_t kMinSide = 8;    // smaller drawables have no room for a band around an object
+constexpr int64_t kMinStart = 16;  // a start of fewer pixels says nothing about an object
+constexpr float kClip = 8.f;       // likelihood ratios are clipped to +-kClip
+constexpr int kRing = 2;           // pixels each side of the outline left out of training
+constexpr int kBand = 20;          // width of the outside training bands
+constexpr int kFrameStrip = 6;     // the border strip that is background for a frame start
+constexpr int kPad = kBand + kRing + 4;  // working pixels kept around the start
+constexpr double kWorkPixels = 1e5;      // working copy at the default effort
+constexpr int kCutRounds = 4;            // cut, re-learn from the cut, cut again...
+constexpr float kCutReach = 12.f;        // the cut may add up to this many working pixels outside
+constexpr float kTextureVote = 4.f;
+constexpr int kSamples = 8000;      // per model, for a fit from scratch
+constexpr int kWarmSamples = 4000;  // per model, for a refit that starts from the last models
+
+ObjectResult refused(const char* why) {
+  ObjectResult r;
+  r.status = ObjectStatus::refused;
+  r.reason = why;
+  return r;
+}
+ObjectResult cancelled() {
+  ObjectResult r;
+  r.status = ObjectStatus::cancelled;
+  return r;
+}
+
+bool in_range(float v, float lo, float hi) { return std::isfinite(v) && v >= lo && v <= hi; }
+
+// The working copy: a crop of the drawable around the start, reduced.
+struct Work {
+  Rect crop;
+  int32_t w = 0, h = 0;
+  double sx = 1, sy = 1;  // working pixels per drawable pixel
+  ObjectImage image;
+  std::vector<uint8_t> start, bound, strip;
+  std::vector<int8_t> hint;  // +1 object, -1 background
+  Plane start_distance;      // to the nearest start pixel
+  bool frame = false;
+  int threads = 1;
+  size_t size() const { return static_cast<size_t>(w) * h; }
+};
+
+std::vector<Ring> outer_rings(ObjectOutline o) {
+  std::vector<Ring> out;
+  for (auto& r : o.rings)
+    if (ring_area(r) < 0) out.push_back(std::move(r));
+  return out;
+}
+
+ByteMask as_byte_mask(const std::vector<uint8_t>& m, int32_t w, int32_t h) {
+  ByteMask b{w, h, std::vector<uint8_t>(m.size())};
+  for (size_t i = 0; i < m.size(); ++i) b.values[i] = m[i] ? 255 : 0;
+  return b;
+}
+
+ObjectOutline to_drawable(const std::vector<Ring>& rings, const Work& wk) {
+  ObjectOutline o;
+  for (const Ring& r : rings) {
+    Ring d;
+    d.points.reserve(r.points.size());
+    for (const Point& p : r.points)
+      d.points.push_back({wk.crop.x + p.x / wk.sx, wk.crop.y + p.y / wk.sy});
+    o.rings.push_back(std::move(d));
+  }
+  return o;
+}
+
+double mask_iou(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+  int64_t i = 0, u = 0;
+  for (size_t k = 0; k < a.size(); ++k) i += a[k] & b[k], u += a[k] | b[k];
+  return u ? static_cast<double>(i) / static_cast<double>(u) : 1.0;
+}
+
+struct Models {
+  Gmm in, out;
+};
+
+// Distance of each pixel to the nearest pixel outside (in) and inside (out)
+// a mask.
+struct Distances {
+  Plane in, out;
+};
+Distances distances(const Work& wk, const std::vector<uint8_t>& mask) {
+  return {distance_to(mask, wk.w, wk.h, 0, wk.threads),
+          distance_to(mask, wk.w, wk.h, 1, wk.threads)};
+}
+
+// Learns both mixtures from the current mask: the inside less a ring along
+// the outline; the outside bands (or the border strip and the exterior for
+// a frame start) less the same ring.
+Models learn(const Work& wk, const Features& f, const std::vector<uint8_t>& mask,
+             const Distances& dist, const Models* warm) {
+  const Plane& din = dist.in;
+  const Plane& dout = dist.out;
+  std::vector<uint8_t> role(wk.size(), 0);  // 1 inside, 2 outside
+  for (size_t i = 0; i < wk.size(); ++i) {
+    if (wk.hint[i] > 0) {
+      role[i] = 1;
+    } else if (wk.hint[i] < 0) {
+      role[i] = 2;
+    } else if (mask[i]) {
+      if (din.v[i] > kRing) role[i] = 1;
+    } else if (wk.frame) {
+      if (wk.strip[i] || dout.v[i] > kRing) role[i] = 2;
+    } else if (!wk.start[i]) {
+      if (wk.start_distance.v[i] <= kBand) role[i] = 2;
+    } else if (dout.v[i] > kRing && dout.v[i] <= kBand + kRing) {
+      role[i] = 2;
+    }
+  }
+  const int d = f.dims();
+  GmmSettings gs;
+  Models m;
+  for (int which = 1; which <= 2; ++which) {
+    int64_t count = 0;
+    for (size_t i = 0; i < wk.size(); ++i) count += role[i] == which;
+    const bool fallback = count == 0;  // no pixel clear of the ring: use them all
+    if (fallback)
+      for (size_t i = 0; i < wk.size(); ++i) count += (which == 1) == (mask[i] != 0);
+    const int64_t most = warm ? kWarmSamples : kSamples;
+    const int64_t step = std::max<int64_t>(1, (count + most - 1) / most);
+    std::vector<float> samples;
+    samples.reserve(static_cast<size_t>(count / step + 1) * d);
+    int64_t seen = 0;
+    float x[kMaxFeatures];
+    for (size_t i = 0; i < wk.size(); ++i) {
+      const bool take = fallback ? (which == 1) == (mask[i] != 0) : role[i] == which;
+      if (!take || seen++ % step) continue;
+      f.gather(i, x);
+      samples.insert(samples.end(), x, x + d);
+    }
+    // Brushed pixels speak louder than their number: repeated until they
+    // are a third of the samples, so what the user marked shapes the model.
+    const int8_t marked = which == 1 ? 1 : -1;
+    std::vector<float> brushed;
+    int64_t nb = 0;
+    for (size_t i = 0; i < wk.size(); ++i)
+      if (wk.hint[i] == marked && nb++ % step == 0) {
+        f.gather(i, x);
+        brushed.insert(brushed.end(), x, x + d);
+      }
+    const size_t plain = samples.size();
+    while (!brushed.empty() && samples.size() - plain < plain / 2)
+      samples.insert(samples.end(), brushed.begin(), brushed.end());
+    const Gmm* w = warm ? (which == 1 ? &warm->in : &warm->out) : nullptr;
+    (which == 1 ? m.in : m.out) = fit_gmm(samples, d, gs, w);
+  }
+  return m;
+}
+
+// Clipped log ratio of the two models, forced where the start bounds the
+// object and where hints say; `only` (when given) limits the work to its
+// non-zero pixels, others get -kClip or +kClip by `fallback`.
+Plane likelihood(const Work& wk, const Features& f, const Models& m,
+                 const std::vector<uint8_t>* only, const std::vector<uint8_t>* fallback) {
+  Plane l(wk.w, wk.h);
+  parallel_bands(wk.threads, wk.h, [&](int b, int e) {
+    float x[kMaxFeatures];
+    for (int y = b; y < e; ++y)
+      for (int xx = 0; xx < wk.w; ++xx) {
+        const size_t i = static_cast<size_t>(y) * wk.w + xx;
+        float v;
+        if (wk.hint[i]) {
+          v = wk.hint[i] > 0 ? kClip : -kClip;
+        } else if (!wk.bound[i]) {
+          v = -kClip;
+        } else if (only && !(*only)[i]) {
+          v = (*fallback)[i] ? kClip : -kClip;
+        } else {
+          f.gather(i, x);
+          v = std::clamp(log_density(m.in, x) - log_density(m.out, x), -kClip, kClip);
+        }
+        l.v[i] = v;
+      }
+  });
+  return l;
+}
+
+struct Run {
+  const ObjectParams& params;
+  ObjectObserver& observer;
+  Work wk;
+  Features all, fine;
+  int64_t start_area = 0;
+};
+
+// The contour stage: the outline moves by the learned look until it stalls
+// twice in a row around a re-learn. Returns the final mask (empty when the
+// object vanished); false when cancelled.
+bool contour_stage(Run& run, std::vector<uint8_t>& mask, Models& models) {
+  Work& wk = run.wk;
+  MotionSettings ms;
+  ms.tension = 0.3f, ms.rigidity = 0.3f, ms.kappa = 2.0f;
+  const std::vector<double> taps = smoothing_taps(ms.tension, ms.rigidity);
+  const int max_iter = static_cast<int>(250 * (0.5f + run.params.effort));
+  const int64_t min_part = std::max<int64_t>(9, run.start_area / 500);
+  std::vector<Ring> rings = outer_rings(trace_mask(as_byte_mask(mask, wk.w, wk.h)));
+  Distances dist = distances(wk, mask);
+  models = learn(wk, run.all, mask, dist, nullptr);
+  auto refresh = [&](const std::vector<uint8_t>& m) {
+    std::vector<uint8_t> near(wk.size());
+    for (size_t i = 0; i < near.size(); ++i)
+      near[i] = std::max(dist.in.v[i], dist.out.v[i]) <= 36.f;
+    return blur(likelihood(wk, run.all, models, &near, &m), 1.5f, wk.threads);
+  };
+  Plane l = refresh(mask);
+  std::deque<std::vector<uint8_t>> history;
+  int last_learn = 0, stall_learn = -1000;
+  for (int it = 1; it <= max_iter; ++it) {
+    if (it % 3 == 0)
+      for (Ring& r : rings) r.points = resample_closed(r.points, 2.5);
+    for (Ring& r : rings) step_ring(r.points, l, ms, taps);
+    if (it % 10) continue;
+    std::vector<uint8_t> now = fill_positive(rings, wk.w, wk.h);
+    if (clean_mask(now, wk.w, wk.h, min_part, INT64_MAX) == 0) {
+      mask.assign(wk.size(), 0);
+      return true;
+    }
+    rings = outer_rings(trace_mask(as_byte_mask(now, wk.w, wk.h)));
+    run.observer.contour(to_drawable(rings, wk));
+    run.observer.stage(ObjectStage::contour, static_cast<float>(it) / static_cast<float>(max_iter));
+    if (run.observer.cancelled()) return false;
+    history.push_back(now);
+    if (history.size() > 3) history.pop_front();
+    mask = now;
+    const bool stalled = history.size() == 3 && mask_iou(history.front(), now) > 0.997;
+    if (stalled && it - stall_learn <= 20) break;
+    if (stalled || it - last_learn >= 30) {
+      dist = distances(wk, mask);
+      models = learn(wk, run.all, mask, dist, &models);
+      l = refresh(mask);
+      last_learn = it;
+      if (stalled) stall_learn = it;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+const char* validate(const ObjectParams& p) {
+  if (!in_range(p.smoothness, 0.f, 1.f)) return "Smoothness must be between 0 and 1";
+  if (!in_range(p.reach, 0.f, 256.f)) return "Reach must be between 0 and 256 pixels";
+  if (!in_range(p.effort, 0.f, 1.f)) return "Effort must be between 0 and 1";
+  if (!in_range(p.edge_pull, 0.f, 1.f)) return "Edge pull must be between 0 and 1";
+  return nullptr;
+}
+
+ObjectResult select_object_region(const ObjectImage& image, const ObjectStart& start,
+                                  const std::vector<Hint>* hints, const ObjectParams& params,
+                                  int threads, ObjectObserver& observer) {
+  if (const char* why = validate(params)) return refused(why);
+  const int32_t w = image.width, h = image.height;
+  if (w < kMinSide || h < kMinSide) return refused("The image is too small to select an object in");
+  const int32_t colour = image.channels - (image.has_alpha ? 1 : 0);
+  if ((colour != 1 && colour != 3) ||
+      image.pixels.size() != static_cast<size_t>(w) * h * image.channels)
+    return refused("The image data does not match its size");
+  const size_t n = static_cast<size_t>(w) * h;
+  bool frame = start.frame;
+  if (!frame &&
+      (start.inside.width != w || start.inside.height != h || start.inside.values.size() != n))
+    return refused("The start does not match the image");
+  if (hints && hints->size() != n) return refused("The hints do not match the image");
+  threads = std::max(1, threads);
+
+  // The start's extent.
+  int64_t area = 0;
+  int32_t bx0 = w, by0 = h, bx1 = -1, by1 = -1;
+  if (!frame) {
+    for (int32_t y = 0; y < h; ++y)
+      for (int32_t x = 0; x < w; ++x)
+        if (start.inside.values[static_cast<size_t>(y) * w + x] >= 128) {
+          ++area;
+          bx0 = std::min(bx0, x), bx1 = std::max(bx1, x);
+          by0 = std::min(by0, y), by1 = std::max(by1, y);
+        }
+    if (area == 0) return refused("The start is empty");
+    if (area < kMinStart) return refused("The start is too small to hold an object");
+    if (area == static_cast<int64_t>(n)) frame = true;  // nothing outside it to learn from
+  }
+  if (frame) bx0 = 0, by0 = 0, bx1 = w - 1, by1 = h - 1, area = static_cast<int64_t>(n);
+
+  Run run{params, observer, {}, {}, {}, 0};
+  Work& wk = run.wk;
+  wk.frame = frame;
+  wk.threads = threads;
+  observer.stage(ObjectStage::features, 0.f);
+  // Working scale: about `target` pixels over the start and its bands.
+  const double target = kWorkPixels * std::pow(4.0, 2.0 * params.effort - 1.0);
+  auto crop_for = [&](double s) {
+    const int32_t pad = static_cast<int32_t>(std::ceil(params.reach + kPad / s));
+    Rect r{bx0 - pad, by0 - pad, bx1 - bx0 + 1 + 2 * pad, by1 - by0 + 1 + 2 * pad};
+    const int32_t x0 = std::max(0, r.x), y0 = std::max(0, r.y);
+    const int32_t x1 = std::min(w, r.x + r.width), y1 = std::min(h, r.y + r.height);
+    return Rect{x0, y0, x1 - x0, y1 - y0};
+  };
+  double s = 1.0;
+  for (int round = 0; round < 2; ++round) {
+    const Rect c = crop_for(s);
+    s = std::min(1.0, std::sqrt(target / (static_cast<double>(c.width) * c.height)));
+  }
+  wk.crop = crop_for(s);
+  wk.w = std::max<int32_t>(kMinSide, static_cast<int32_t>(std::lround(wk.crop.width * s)));
+  wk.h = std::max<int32_t>(kMinSide, static_cast<int32_t>(std::lround(wk.crop.height * s)));
+  wk.w = std::min(wk.w, wk.crop.width), wk.h = std::min(wk.h, wk.crop.height);
+  wk.sx = static_cast<double>(wk.w) / wk.crop.width;
+  wk.sy = static_cast<double>(wk.h) / wk.crop.height;
+  wk.image = scale_area(image, wk.crop, wk.w, wk.h, threads);
+
+  // Start, strip, hints and bound on the working grid.
+  wk.start.assign(wk.size(), 0);
+  wk.strip.assign(wk.size(), 0);
+  wk.hint.assign(wk.size(), 0);
+  if (frame) {
+    for (int32_t y = 0; y < wk.h; ++y)
+      for (int32_t x = 0; x < wk.w; ++x) {
+        const int32_t edge = std::min(std::min(x, y), std::min(wk.w - 1 - x, wk.h - 1 - y));
+        wk.start[static_cast<size_t>(y) * wk.w + x] = edge >= kFrameStrip / 2;
+        wk.strip[static_cast<size_t>(y) * wk.w + x] = edge < kFrameStrip;
+      }
+  } else {
+    const ByteMask sm = scale_area(start.inside, wk.crop, wk.w, wk.h, threads);
+    for (size_t i = 0; i < wk.size(); ++i) wk.start[i] = sm.values[i] >= 128;
+  }
+  if (hints)
+    for (int32_t y = 0; y < wk.h; ++y)
+      for (int32_t x = 0; x < wk.w; ++x) {
+        const int32_t fx = std::min(w - 1, wk.crop.x + static_cast<int32_t>((x + 0.5) / wk.sx));
+        const int32_t fy = std::min(h - 1, wk.crop.y + static_cast<int32_t>((y + 0.5) / wk.sy));
+        const Hint hv = (*hints)[static_cast<size_t>(fy) * w + fx];
+        wk.hint[static_cast<size_t>(y) * wk.w + x] = hv == Hint::object       ? 1
+                                                     : hv == Hint::background ? -1
+                                                                              : 0;
+      }
+  int64_t work_area = 0;
+  for (uint8_t v : wk.start) work_area += v;
+  if (work_area < 9) return refused("The start is too small to hold an object");
+  run.start_area = work_area;
+  wk.start_distance = distance_to(wk.start, wk.w, wk.h, 1, threads);
+  const float reach = std::max(1.0f, params.reach * static_cast<float>(wk.sx));
+  wk.bound.assign(wk.size(), 0);
+  for (size_t i = 0; i < wk.size(); ++i)
+    wk.bound[i] = frame || wk.start_distance.v[i] <= reach || wk.hint[i] > 0;
+
+  run.all = measure_features(wk.image, 1.0f, true, threads);
+  run.fine = measure_features(wk.image, 0.5f, false, threads);
+  if (observer.cancelled()) return cancelled();
+
+  observer.stage(ObjectStage::contour, 0.f);
+  std::vector<uint8_t> mask = wk.start;
+  Models coarse;
+  if (!contour_stage(run, mask, coarse)) return cancelled();
+  int64_t mask_area = 0;
+  for (uint8_t v : mask) mask_area += v;
+
+  observer.stage(ObjectStage::cut, 0.f);
+  CutInput ci{wk.w, wk.h, wk.threads, params};
+  std::vector<uint8_t> labels = mask_area > 0 ? mask : wk.start;
+  Plane unary;
+  Models fine_models;
+  Plane lc;
+  for (int round = 0; round < kCutRounds; ++round) {
+    const Distances dl = distances(wk, labels);
+    coarse = learn(wk, run.all, labels, dl, coarse.in.empty() ? nullptr : &coarse);
+    fine_models = learn(wk, run.fine, labels, dl, round ? &fine_models : nullptr);
+    std::vector<uint8_t> fixed(wk.size(), 0);  // 1 fixed inside, 2 fixed outside, 0 free
+    std::vector<uint8_t> open(wk.size(), 0);
+    for (size_t i = 0; i < wk.size(); ++i) {
+      if (!wk.bound[i] || wk.hint[i] < 0 || dl.out.v[i] > kCutReach)
+        fixed[i] = 2;
+      else if (wk.hint[i] > 0)
+        fixed[i] = 1;
+      open[i] = fixed[i] == 0 || dl.out.v[i] <= kCutReach + 4;  // the full-size band reads these
+    }
+    lc = likelihood(wk, run.all, coarse, &open, &labels);
+    const Plane lf = likelihood(wk, run.fine, fine_models, &open, &labels);
+    // Colour decides; colour and texture together tip the balance by at most
+    // kTextureVote either way (texture blurs across edges, so it may not
+    // decide alone).
+    unary = Plane(wk.w, wk.h);
+    for (size_t i = 0; i < wk.size(); ++i)
+      unary.v[i] = std::clamp(lf.v[i] + 0.5f * std::clamp(lc.v[i], -kTextureVote, kTextureVote),
+                              -kClip, kClip);
+    labels = pairwise_cut(ci, unary, run.fine, fixed);
+    if (observer.cancelled()) return cancelled();
+    observer.stage(ObjectStage::cut,
+                   static_cast<float>(round + 1) / static_cast<float>(kCutRounds));
+  }
+  const int64_t min_part = std::max<int64_t>(9, run.start_area / 500);
+  int64_t cut_area =
+      clean_mask(labels, wk.w, wk.h, min_part, std::max<int64_t>(9, run.start_area / 2000));
+  if (cut_area < run.start_area / 50) labels = wk.start;  // nothing stood out: keep the start
+
+  // Back to drawable pixels, deciding again near the outline.
+  observer.stage(ObjectStage::full_size, 0.f);
+  const Plane& prior = lc;
+  const FullSizeInput fi{image, hints,          wk.crop,         wk.sx,         wk.sy,  labels,
+                         prior, fine_models.in, fine_models.out, run.fine.gain, params, threads};
+  ByteMask full = full_size_cut(fi);
+  if (observer.cancelled()) return cancelled();
+  observer.stage(ObjectStage::finish, 0.f);
+  ObjectResult result;
+  result.status = ObjectStatus::done;
+  // Specks and pin-holes go with their rings.
+  const double px_area = 1.0 / (wk.sx * wk.sy);
+  const double min_ring = std::max(9.0, static_cast<double>(run.start_area) / 500 * px_area);
+  const double min_hole = std::max(9.0, static_cast<double>(run.start_area) / 2000 * px_area);
+  for (Ring& r : trace_mask(full).rings) {
+    const double a = ring_area(r);
+    if (a < 0 ? -a >= min_ring : a >= min_hole) result.outline.rings.push_back(std::move(r));
+  }
+  result.coverage = rasterise_outline(result.outline, w, h);
+  observer.contour(result.outline);
+  observer.stage(ObjectStage::finish, 1.f);
+  return result;
+}
+
+ObjectResult select_object_region(const ObjectImage& image, const ObjectStart& start,
+                                  const std::vector<Hint>* hints, const ObjectParams& params,
+                                  int threads) {
+  ObjectObserver quiet;
+  return select_object_region(image, start, hints, params, threads, quiet);
+}
+
+}  // namespace vilo::object

@@ -1,0 +1,156 @@
+// The engine's parts: max-flow cuts, mixtures, distances, clean-up, scaling,
+// contour smoothing.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "core/object/contour_motion.h"
+#include "core/object/gmm.h"
+#include "core/object/max_flow.h"
+#include "core/object/plane.h"
+#include "core/object/regions.h"
+#include "core/object/scale.h"
+
+namespace {
+
+using namespace vilo::object;
+
+TEST(MaxFlow, FindsTheMinimumCutOfSmallGraphs) {
+  // Classic 4-node graph: s->0 (3), s->1 (2), 0->1 (1), 0->2 (3), 1->3 (2),
+  // 2->t (2), 3->t (3), 2->3 (1 both ways). Max flow 5.
+  MaxFlow f(4);
+  f.add_terminal(0, 3, 0);
+  f.add_terminal(1, 2, 0);
+  f.add_terminal(2, 0, 2);
+  f.add_terminal(3, 0, 3);
+  f.add_edge(0, 1, 1, 0);
+  f.add_edge(0, 2, 3, 0);
+  f.add_edge(1, 3, 2, 0);
+  f.add_edge(2, 3, 1, 1);
+  EXPECT_DOUBLE_EQ(f.solve(), 5.0);
+}
+
+TEST(MaxFlow, AgreesWithBruteForceOnRandomGrids) {
+  uint32_t r = 7;
+  auto rnd = [&] {
+    r = r * 1664525u + 1013904223u;
+    return static_cast<float>(r >> 20) / 4096.f;
+  };
+  for (int trial = 0; trial < 30; ++trial) {
+    SCOPED_TRACE(trial);
+    const int w = 4, h = 3, n = w * h;
+    std::vector<float> s(n), t(n), right(n), down(n);
+    for (int i = 0; i < n; ++i)
+      s[i] = rnd() * 3, t[i] = rnd() * 3, right[i] = rnd(), down[i] = rnd();
+    MaxFlow f(n);
+    for (int i = 0; i < n; ++i) f.add_terminal(i, s[i], t[i]);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        if (x + 1 < w) f.add_edge(y * w + x, y * w + x + 1, right[y * w + x], right[y * w + x]);
+        if (y + 1 < h) f.add_edge(y * w + x, (y + 1) * w + x, down[y * w + x], down[y * w + x]);
+      }
+    const double flow = f.solve();
+    auto cost = [&](uint32_t src) {  // bit set: on the source side
+      double c = 0;
+      for (int i = 0; i < n; ++i) c += (src >> i & 1) ? t[i] : s[i];
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+          const int i = y * w + x;
+          if (x + 1 < w && ((src >> i) & 1) != ((src >> (i + 1)) & 1)) c += right[i];
+          if (y + 1 < h && ((src >> i) & 1) != ((src >> (i + w)) & 1)) c += down[i];
+        }
+      return c;
+    };
+    double best = 1e30;
+    for (uint32_t m = 0; m < (1u << n); ++m) best = std::min(best, cost(m));
+    EXPECT_NEAR(flow, best, 1e-4);
+    uint32_t cut = 0;
+    for (int i = 0; i < n; ++i) cut |= static_cast<uint32_t>(f.source_side(i)) << i;
+    EXPECT_NEAR(cost(cut), best, 1e-4);
+  }
+}
+
+TEST(Gmm, SeparatesTwoClustersAndRepeatsExactly) {
+  std::vector<float> samples;
+  uint32_t r = 3;
+  auto noise = [&] {
+    r = r * 1664525u + 1013904223u;
+    return static_cast<float>(r >> 8) / 16777216.f - 0.5f;
+  };
+  for (int i = 0; i < 400; ++i) {
+    const float c = i % 2 ? 4.f : -4.f;
+    samples.push_back(c + noise());
+    samples.push_back(-c + noise());
+  }
+  GmmSettings gs;
+  gs.components = 2;
+  const Gmm a = fit_gmm(samples, 2, gs, nullptr);
+  const Gmm b = fit_gmm(samples, 2, gs, nullptr);
+  ASSERT_EQ(a.parts.size(), 2u);
+  const float on[2] = {4.f, -4.f}, off[2] = {4.f, 4.f};
+  EXPECT_GT(log_density(a, on), log_density(a, off) + 20.f);
+  EXPECT_EQ(log_density(a, on), log_density(b, on));
+  EXPECT_TRUE(fit_gmm({}, 2, gs, nullptr).empty());
+  // Fewer samples than parts, all equal: still a finite model.
+  const Gmm one = fit_gmm({1.f, 1.f}, 2, gs, nullptr);
+  EXPECT_TRUE(std::isfinite(log_density(one, on)));
+}
+
+TEST(DistanceTo, IsEuclidean) {
+  std::vector<uint8_t> m(15 * 11, 0);
+  m[5 * 15 + 7] = 1;
+  const Plane d = distance_to(m, 15, 11, 1, 3);
+  EXPECT_FLOAT_EQ(d.at(7, 5), 0.f);
+  EXPECT_FLOAT_EQ(d.at(10, 9), 5.f);
+  EXPECT_FLOAT_EQ(d.at(0, 5), 7.f);
+}
+
+TEST(CleanMask, DropsSpecksAndFillsPinHolesOnly) {
+  const int w = 30, h = 20;
+  std::vector<uint8_t> m(w * h, 0);
+  for (int y = 2; y < 18; ++y)
+    for (int x = 2; x < 20; ++x) m[y * w + x] = 1;
+  m[5 * w + 5] = 0;  // pin-hole
+  for (int y = 8; y < 14; ++y)
+    for (int x = 8; x < 14; ++x) m[y * w + x] = 0;  // a real hole of 36
+  m[3 * w + 25] = 1;                                // speck
+  const int64_t area = clean_mask(m, w, h, 4, 10);
+  EXPECT_EQ(m[5 * w + 5], 1);
+  EXPECT_EQ(m[10 * w + 10], 0);
+  EXPECT_EQ(m[3 * w + 25], 0);
+  EXPECT_EQ(area, 16 * 18 - 36);
+}
+
+TEST(ScaleDown, AveragesAreasAndKeepsTheMean) {
+  ObjectImage im{6, 4, 3, false, std::vector<float>(6 * 4 * 3)};
+  for (int i = 0; i < 24; ++i)
+    for (int c = 0; c < 3; ++c) im.pixels[i * 3 + c] = static_cast<float>((i % 6) + c) / 10.f;
+  const ObjectImage s = scale_down(im, 6, 2);
+  ASSERT_EQ(s.width, 3);
+  ASSERT_EQ(s.height, 2);
+  EXPECT_NEAR(s.pixels[0], 0.05f, 1e-6);  // columns 0 and 1
+  EXPECT_NEAR(s.pixels[(1 * 3 + 2) * 3 + 1], 0.55f, 1e-6);
+  // A non-integer ratio splits pixels between neighbours.
+  const ObjectImage t = scale_area(im, {0, 0, 6, 4}, 4, 4, 1);
+  EXPECT_NEAR(t.pixels[0], (0.0f * 1.0f + 0.1f * 0.5f) / 1.5f, 1e-6);
+  EXPECT_EQ(scale_down(im, 1000, 1).pixels, im.pixels);
+  EXPECT_TRUE(scale_area(im, {10, 10, 4, 4}, 2, 2, 1).pixels.empty());
+}
+
+TEST(SmoothingTaps, InvertTheInternalSystemOnARing) {
+  const float a = 0.3f, b = 0.3f;
+  const std::vector<double> taps = smoothing_taps(a, b);
+  // Apply (I - a D2 + b D4) to the folded kernel: a unit impulse comes back.
+  const int n = 40;
+  std::vector<double> h(n, 0.0);
+  for (int k = -(static_cast<int>(taps.size()) - 1); k < static_cast<int>(taps.size()); ++k)
+    h[((k % n) + n) % n] += taps[std::abs(k)];
+  for (int i = 0; i < n; ++i) {
+    auto at = [&](int k) { return h[((i + k) % n + n) % n]; };
+    const double d2 = at(-1) - 2 * at(0) + at(1);
+    const double d4 = at(-2) - 4 * at(-1) + 6 * at(0) - 4 * at(1) + at(2);
+    EXPECT_NEAR(at(0) - a * d2 + b * d4, i == 0 ? 1.0 : 0.0, 1e-7) << i;
+  }
+}
+
+}  // namespace
