@@ -25,6 +25,22 @@ for y in range(h):
 open(sys.argv[1], "wb").write(b"P6\n%d %d\n255\n" % (w, h) + bytes(data))
 PY
 convert "$repo/samples/pebble.jpg" "$work/pebble.ppm"
+# A layer with alpha, flattened over the background colour before reading:
+# an opaque dark disc on a half-transparent field of graded grey.
+python3 - "$work/alpha.pam" <<'PY'
+import sys
+w, h, cx, cy, r = 120, 100, 60, 50, 28
+data = bytearray()
+for y in range(h):
+    for x in range(w):
+        inside = (x + 0.5 - cx) ** 2 + (y + 0.5 - cy) ** 2 <= r * r
+        data += bytes([40, 40, 40, 255] if inside else [90 + x, 90 + x, 90 + x, 40 + y])
+header = "P7\nWIDTH %d\nHEIGHT %d\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n" % (w, h)
+open(sys.argv[1], "wb").write(header.encode() + bytes(data))
+PY
+# No gAMA or cHRM chunk: GIMP 3 would make a colour profile of them and
+# 2.10 would not, and the two hosts would read different scenes.
+convert "$work/alpha.pam" -define png:exclude-chunks=gAMA,cHRM,sRGB,bKGD,date,tIME "$work/alpha.png"
 
 cases=$(grep -v '^#' "$here/cases.txt")
 names=$(awk '{print $1}' <<<"$cases")
