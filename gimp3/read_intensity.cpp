@@ -47,15 +47,35 @@ void blur_stored_values(std::vector<guint8>& bytes, const Layout& layout, double
                   GEGL_ABYSS_NONE);
 }
 
+// Where flattening composites: legacy layer modes in perceptual RGB, the
+// others in linear RGB, unless the layer names its own space.
+bool composites_linear(GimpDrawable* drawable) {
+  if (!GIMP_IS_LAYER(drawable)) return true;
+  GimpLayer* layer = GIMP_LAYER(drawable);
+  switch (gimp_layer_get_composite_space(layer)) {
+    case GIMP_LAYER_COLOR_SPACE_RGB_LINEAR:
+      return true;
+    case GIMP_LAYER_COLOR_SPACE_RGB_PERCEPTUAL:
+      return false;
+    default:
+      return gimp_layer_get_mode(layer) >= GIMP_LAYER_MODE_OVERLAY;
+  }
+}
+
 // Alpha removed as GIMP removes a layer's: each pixel over the background
-// colour, mixed in linear light, back to the stored 8-bit values. One row at
-// a time, so the float copy stays small.
+// colour, mixed in the layer's compositing space, back to the stored 8-bit
+// values. One row at a time, so the float copy stays small.
 std::vector<guint8> over_background(const std::vector<guint8>& bytes, const Layout& layout,
-                                    const Babl* space) {
+                                    bool linear_light, const Babl* space) {
   const Layout opaque = {layout.width, layout.height, layout.colours, false};
   const Babl* stored = format_of(layout, "R'G'B' u8", "R'G'B'A u8", "Y' u8", "Y'A u8", space);
-  const Babl* linear = format_of(layout, "RGB float", "RGBA float", "Y float", "YA float", space);
-  const Babl* linear_opaque = format_of(opaque, "RGB float", "", "Y float", "", space);
+  const Babl* linear =
+      linear_light
+          ? format_of(layout, "RGB float", "RGBA float", "Y float", "YA float", space)
+          : format_of(layout, "R'G'B' float", "R'G'B'A float", "Y' float", "Y'A float", space);
+  const Babl* linear_opaque = linear_light
+                                  ? format_of(opaque, "RGB float", "", "Y float", "", space)
+                                  : format_of(opaque, "R'G'B' float", "", "Y' float", "", space);
   const Babl* stored_opaque = format_of(opaque, "R'G'B' u8", "", "Y' u8", "", space);
 
   float background[3] = {1, 1, 1};
@@ -109,7 +129,7 @@ std::optional<IntGrid> read_intensity(GimpDrawable* drawable, const BlurRequest&
   if (blur.on && blur_radius_accepted(blur.radius)) {
     blur_stored_values(bytes, layout, blur.radius, space);
   }
-  if (layout.alpha) bytes = over_background(bytes, layout, space);
+  if (layout.alpha) bytes = over_background(bytes, layout, composites_linear(drawable), space);
 
   IntGrid intensity = IntGrid::uninitialized(layout.width, layout.height);
   const guint8* pixel = bytes.data();

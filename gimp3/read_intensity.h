@@ -17,7 +17,8 @@ struct BlurRequest {
 
 // The drawable's stored 8-bit values (perceptual, in its own colour space),
 // blurred when asked as GIMP 2.10's plug-in-gauss-iir blurred them, composed
-// over the context's background colour when the drawable has alpha (as
+// over the context's background colour in the layer's compositing space
+// (linear light, perceptual for legacy modes) when the drawable has alpha (as
 // removing a layer's alpha does), then each pixel's mean channel value,
 // truncated. No grid for an indexed drawable.
 std::optional<IntGrid> read_intensity(GimpDrawable* drawable, const BlurRequest& blur);

@@ -47,6 +47,10 @@ GimpValueArray* run_snake_procedure(GimpProcedure* procedure, GimpRunMode run_mo
     return failure(procedure, CallStatus::calling_error,
                    _("Vilo works on exactly one drawable: select one layer or channel."));
   }
+  // A drawable of another image would be read in place of this image's own.
+  if (gimp_item_get_image(GIMP_ITEM(drawables[0])) != image) {
+    return failure(procedure, CallStatus::calling_error, nullptr);
+  }
   // GIMP has already filled the config from the arguments or the last
   // values, and keeps it as the next last values: only the dialog, the
   // display flush and the status are decided here. The argument count is
@@ -54,6 +58,12 @@ GimpValueArray* run_snake_procedure(GimpProcedure* procedure, GimpRunMode run_mo
   const RunPlan plan =
       plan_run(gimp_procedure_get_name(procedure), static_cast<int32_t>(run_mode), ARGUMENT_COUNT);
   if (plan.status != CallStatus::success) return failure(procedure, plan.status, nullptr);
+  const SnakeSettings settings = settings_from_config(config);
+  if (run_mode == GIMP_RUN_NONINTERACTIVE) {
+    if (const char* refused = refused_arguments(settings)) {
+      return failure(procedure, CallStatus::calling_error, _(refused));
+    }
+  }
   if (plan.show_dialog && !options_dialog(procedure, config)) {
     return failure(procedure, CallStatus::cancel, nullptr);
   }
@@ -64,14 +74,16 @@ GimpValueArray* run_snake_procedure(GimpProcedure* procedure, GimpRunMode run_mo
   gegl_init(nullptr, nullptr);
   const char* message = nullptr;
   try {
-    if (plan.run) select_object(image, drawables[0], settings_from_config(config));
+    // The dialog may have changed the config: the run reads it afterwards.
+    RunOutcome outcome;
+    if (plan.run) outcome = select_object(image, drawables[0], settings_from_config(config));
+    if (outcome.failed) message = outcome.message;
   } catch (const std::bad_alloc&) {
     message = _("Not enough memory for this image: the image is unchanged.");
   } catch (...) {
     message = _("The selection could not be computed: the image is unchanged.");
   }
-  if (message != nullptr) return failure(procedure, CallStatus::execution_error, message);
-
   if (plan.flush_displays) gimp_displays_flush();
+  if (message != nullptr) return failure(procedure, CallStatus::execution_error, message);
   return gimp_procedure_new_return_values(procedure, GIMP_PDB_SUCCESS, nullptr);
 }

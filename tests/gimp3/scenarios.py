@@ -303,6 +303,77 @@ def scenario_wrong_drawable_count_is_a_calling_error():
     check(path_names(image) == [], "no path was made")
 
 
+def scenario_multi_part_selection_keeps_every_part():
+    # A dark disc, and a dark ring with a light hole, on a light field.
+    w, h = 240, 120
+    image = Gimp.Image.new(w, h, Gimp.ImageBaseType.RGB)
+    layer = Gimp.Layer.new(image, "parts", w, h, Gimp.ImageType.RGB_IMAGE, 100,
+                           Gimp.LayerMode.NORMAL)
+    image.insert_layer(layer, None, 0)
+    data = bytearray()
+    for y in range(h):
+        for x in range(w):
+            px, py = x + 0.5, y + 0.5
+            ring = 16 ** 2 < (px - 175) ** 2 + (py - 60) ** 2 <= 38 ** 2
+            dark = (px - 60) ** 2 + (py - 60) ** 2 <= 30 ** 2 or ring
+            data += bytes([40 if dark else 220] * 3)
+    layer.get_buffer().set(rectangle(w, h), "R'G'B' u8", bytes(data))
+    # Rough outlines of both, the ring's with a hole inside its own.
+    image.select_ellipse(Gimp.ChannelOps.REPLACE, 22, 20, 78, 80)
+    image.select_ellipse(Gimp.ChannelOps.ADD, 128, 13, 94, 94)
+    image.select_ellipse(Gimp.ChannelOps.SUBTRACT, 162, 47, 26, 26)
+    status = call(BASIC, image, [layer])
+    check(status == Gimp.PDBStatusType.SUCCESS, "the run succeeds")
+    mask = selection_mask(image)
+    check(mask[60 * w + 60] >= 128, "the disc is selected")
+    check(mask[30 * w + 175] >= 128 and mask[92 * w + 175] >= 128, "the ring is selected")
+    check(mask[60 * w + 175] < 128, "the ring's hole stays a hole")
+    check(mask[60 * w + 120] < 128, "the field between them is not selected")
+
+
+def scenario_outline_that_encloses_nothing_leaves_the_selection():
+    for what, stroke in (("a stroke of one anchor", [40, 40, 40, 40, 40, 40]),
+                         ("a stroke of two anchors", [20, 20, 20, 20, 20, 20, 90, 70, 90, 70,
+                                                      90, 70]),
+                         ("a selection of a few pixels", None)):
+        image, layer = disc_image(inside=255, outside=255)  # nothing to move towards
+        if stroke is None:
+            image.select_rectangle(Gimp.ChannelOps.REPLACE, 50, 50, 4, 4)
+        else:
+            add_path(image, "user path", [stroke], False)
+        mask = selection_mask(image)
+        names = path_names(image)
+        status = call(BASIC, image, [layer], export_path=1)
+        check(status == Gimp.PDBStatusType.EXECUTION_ERROR,
+              "%s: an execution error (%s)" % (what, status))
+        check(selection_mask(image) == mask, "%s: the selection is as it was" % what)
+        check(path_names(image) == names, "%s: no path is left" % what)
+
+
+def scenario_gvf_iterations_above_the_limit_are_a_calling_error():
+    image, layer = disc_image()
+    for iterations in (100001, 2147483617, 2147483647):
+        status = call(BASIC, image, [layer], gvf_iterations=iterations)
+        check(status == Gimp.PDBStatusType.CALLING_ERROR,
+              "%d GVF iterations report a calling error" % iterations)
+        message = PDB.get_last_error()
+        check("100000" in message, "the message names the limit: " + message)
+    check(Gimp.Selection.is_empty(image) and path_names(image) == [], "the image is untouched")
+    status = call(BASIC, image, [layer], gvf_iterations=100000, iterations=5)
+    check(status == Gimp.PDBStatusType.SUCCESS, "100000 GVF iterations are accepted")
+
+
+def scenario_drawable_of_another_image_is_a_calling_error():
+    image, _ = disc_image()
+    other, other_layer = disc_image()
+    image.select_ellipse(Gimp.ChannelOps.REPLACE, 24, 16, 84, 74)
+    mask = selection_mask(image)
+    status = call(BASIC, image, [other_layer])
+    check(status == Gimp.PDBStatusType.CALLING_ERROR, "a drawable of another image is refused")
+    check(selection_mask(image) == mask and path_names(image) == [], "the image is untouched")
+    check(Gimp.Selection.is_empty(other), "the other image is untouched")
+
+
 def scenario_last_values_are_what_an_interactive_run_used():
     # GIMP 3 keeps last values per argument; as on 2.10, interactive runs
     # store them, non-interactive ones do not, last-values runs use them.
@@ -323,8 +394,9 @@ def scenario_argument_ranges_of_2_10_scripts_are_accepted():
     for settings in ({"iterations": 0}, {"iterations": -5}, {"iterations": 100000,
                                                               "auto_iterations": 1},
                      {"gvf_noise": -3.0, "image_force": 7}, {"stopping": 2, "tension": 50.0}):
+        Gimp.Selection.none(image)
         status = call(BASIC, image, [layer], **settings)
-        check(status == Gimp.PDBStatusType.SUCCESS, "%r runs" % settings)
+        check(status == Gimp.PDBStatusType.SUCCESS, "%r runs (%s)" % (settings, status))
 
 
 def scenario_crossed_tension_and_flexure_arguments():
