@@ -1,0 +1,9 @@
+#include "gimp3/host_progress.h"
+
+#include <libgimp/gimp.h>
+
+#include "gimp3/i18n.h"
+
+void GimpProgress::init(const char* title) { gimp_progress_init(_(title)); }
+
+void GimpProgress::update(double fraction) { gimp_progress_update(fraction); }

@@ -1,0 +1,89 @@
+#include "gimp3/run.h"
+
+#include <gegl.h>
+
+#include <exception>
+#include <new>
+
+#include "core/procedures/procedures.h"
+#include "core/procedures/run_plan.h"
+#include "gimp3/config_settings.h"
+#include "gimp3/i18n.h"
+#include "gimp3/options_dialog.h"
+#include "gimp3/select_object.h"
+
+static_assert(static_cast<int>(CallStatus::success) == GIMP_PDB_SUCCESS);
+static_assert(static_cast<int>(CallStatus::calling_error) == GIMP_PDB_CALLING_ERROR);
+static_assert(static_cast<int>(CallStatus::cancel) == GIMP_PDB_CANCEL);
+static_assert(static_cast<int>(CallStatus::execution_error) == GIMP_PDB_EXECUTION_ERROR);
+static_assert(static_cast<int>(RUN_INTERACTIVE) == static_cast<int>(GIMP_RUN_INTERACTIVE));
+static_assert(static_cast<int>(RUN_NONINTERACTIVE) == static_cast<int>(GIMP_RUN_NONINTERACTIVE));
+static_assert(static_cast<int>(RUN_WITH_LAST_VALS) == static_cast<int>(GIMP_RUN_WITH_LAST_VALS));
+
+namespace {
+
+GimpValueArray* failure(GimpProcedure* procedure, CallStatus status, const char* message) {
+  GError* error = message != nullptr
+                      ? g_error_new_literal(g_quark_from_static_string("vilo"), 0, message)
+                      : nullptr;
+  // The return values take the error over.
+  return gimp_procedure_new_return_values(procedure, static_cast<GimpPDBStatusType>(status), error);
+}
+
+int drawable_count(GimpDrawable** drawables) {
+  int count = 0;
+  for (GimpDrawable** d = drawables; d != nullptr && *d != nullptr; ++d) ++count;
+  return count;
+}
+
+}  // namespace
+
+GimpValueArray* run_snake_procedure(GimpProcedure* procedure, GimpRunMode run_mode,
+                                    GimpImage* image, GimpDrawable** drawables,
+                                    GimpProcedureConfig* config, gpointer) {
+  // The snake follows one drawable's pixels; picking one of several for the
+  // caller would hide a mistake.
+  if (image == nullptr || drawable_count(drawables) != 1) {
+    return failure(procedure, CallStatus::calling_error,
+                   _("Vilo works on exactly one drawable: select one layer or channel."));
+  }
+  // A drawable of another image would be read in place of this image's own.
+  if (gimp_item_get_image(GIMP_ITEM(drawables[0])) != image) {
+    return failure(procedure, CallStatus::calling_error, nullptr);
+  }
+  // GIMP has already filled the config from the arguments or the last
+  // values, and keeps it as the next last values: only the dialog, the
+  // display flush and the status are decided here. The argument count is
+  // always complete, GIMP filling in defaults for arguments left out.
+  const RunPlan plan =
+      plan_run(gimp_procedure_get_name(procedure), static_cast<int32_t>(run_mode), ARGUMENT_COUNT);
+  if (plan.status != CallStatus::success) return failure(procedure, plan.status, nullptr);
+  const SnakeSettings settings = settings_from_config(config);
+  if (run_mode == GIMP_RUN_NONINTERACTIVE) {
+    if (const char* refused = refused_arguments(settings)) {
+      return failure(procedure, CallStatus::calling_error, _(refused));
+    }
+  }
+  if (plan.show_dialog && !options_dialog(procedure, config)) {
+    return failure(procedure, CallStatus::cancel, nullptr);
+  }
+
+  // The error boundary: nothing thrown below may unwind into libgimp, which
+  // is C. The run guard has put the image back by the time it arrives here.
+  // libgimp sets GEGL up for buffers only; the blur needs its operations.
+  gegl_init(nullptr, nullptr);
+  const char* message = nullptr;
+  try {
+    // The dialog may have changed the config: the run reads it afterwards.
+    RunOutcome outcome;
+    if (plan.run) outcome = select_object(image, drawables[0], settings_from_config(config));
+    if (outcome.failed) message = outcome.message;
+  } catch (const std::bad_alloc&) {
+    message = _("Not enough memory for this image: the image is unchanged.");
+  } catch (...) {
+    message = _("The selection could not be computed: the image is unchanged.");
+  }
+  if (plan.flush_displays) gimp_displays_flush();
+  if (message != nullptr) return failure(procedure, CallStatus::execution_error, message);
+  return gimp_procedure_new_return_values(procedure, GIMP_PDB_SUCCESS, nullptr);
+}

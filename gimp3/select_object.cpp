@@ -1,0 +1,225 @@
+#include "gimp3/select_object.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "core/geometry/frame_contour.h"
+#include "core/geometry/stroke.h"
+#include "core/procedures/snake_settings.h"
+#include "gimp3/host_progress.h"
+#include "gimp3/i18n.h"
+#include "gimp3/read_intensity.h"
+#include "gimp3/run_guard.h"
+
+namespace {
+
+// The initial outline in image coordinates: one stroke, or one per part of
+// the selection.
+struct Outline {
+  std::vector<StrokePoints> strokes;
+  bool from_frame = false;
+};
+
+struct Offsets {
+  gint x = 0;
+  gint y = 0;
+};
+
+std::vector<GimpPath*> paths_of(GimpImage* image) {
+  std::vector<GimpPath*> paths;
+  GimpPath** list = gimp_image_get_paths(image);
+  for (GimpPath** p = list; p != nullptr && *p != nullptr; ++p) paths.push_back(*p);
+  g_free(list);
+  return paths;
+}
+
+std::vector<gint> strokes_of(GimpPath* path) {
+  gsize count = 0;
+  gint* strokes = gimp_path_get_strokes(path, &count);
+  std::vector<gint> result;
+  if (strokes != nullptr) result.assign(strokes, strokes + count);
+  g_free(strokes);
+  return result;
+}
+
+bool stroke_is_closed(GimpPath* path, gint stroke) {
+  gsize count = 0;
+  gdouble* points = nullptr;
+  gboolean closed = FALSE;
+  gimp_path_stroke_get_points(path, stroke, &count, &points, &closed);
+  g_free(points);
+  return closed != FALSE;
+}
+
+// Closes the stroke in place (GIMP may drop a redundant last segment then),
+// and reads its control points.
+StrokePoints closed_stroke(GimpPath* path, gint stroke) {
+  gimp_path_stroke_close(path, stroke);
+  gsize count = 0;
+  gdouble* points = nullptr;
+  gboolean closed = FALSE;
+  gimp_path_stroke_get_points(path, stroke, &count, &points, &closed);
+  StrokePoints result = stroke_copy_of(points, static_cast<int32_t>(count));
+  g_free(points);
+  return result;
+}
+
+// Its outcome is not relied on: what counts is whether a path appeared.
+void call_sel2path(GimpImage* image, GimpDrawable* drawable) {
+  GimpProcedure* procedure = gimp_pdb_lookup_procedure(gimp_get_pdb(), "plug-in-sel2path");
+  if (procedure == nullptr) return;
+  GimpDrawable* drawables[] = {drawable, nullptr};
+  GimpValueArray* values = gimp_procedure_run(procedure, "run-mode", GIMP_RUN_NONINTERACTIVE,
+                                              "image", image, "drawables", drawables, nullptr);
+  if (values != nullptr) gimp_value_array_unref(values);
+}
+
+// GIMP inserts its path above the active one, which need not be the top of
+// the list: the new path is the one that was not there before.
+GimpPath* path_made_from_selection(GimpImage* image, GimpDrawable* drawable) {
+  const std::vector<GimpPath*> before = paths_of(image);
+  call_sel2path(image, drawable);
+  for (GimpPath* path : paths_of(image)) {
+    if (std::find(before.begin(), before.end(), path) == before.end()) return path;
+  }
+  return nullptr;
+}
+
+// Every closed stroke of GIMP's path is one part of the selection (an outer
+// outline or a hole); the path leaves the image as soon as they are read.
+// Nothing when GIMP made no path or a path without strokes.
+std::optional<Outline> outline_from_selection(GimpImage* image, GimpDrawable* drawable,
+                                              ImageRunGuard& guard) {
+  GimpPath* made = path_made_from_selection(image, drawable);
+  if (made == nullptr) return std::nullopt;
+  guard.added(made);
+
+  Outline outline;
+  const std::vector<gint> strokes = strokes_of(made);
+  for (gint stroke : strokes) {
+    if (stroke_is_closed(made, stroke)) outline.strokes.push_back(closed_stroke(made, stroke));
+  }
+  // A path of open strokes only: its first stroke, closed, as for a path of
+  // the user's.
+  if (outline.strokes.empty() && !strokes.empty()) {
+    outline.strokes.push_back(closed_stroke(made, strokes[0]));
+  }
+  gimp_image_remove_path(image, made);
+  guard.release(made);
+  if (outline.strokes.empty()) return std::nullopt;
+  return outline;
+}
+
+// The first stroke of the image's first path, closed in place; later strokes
+// and paths are never looked at. The frame when there is none.
+Outline outline_from_paths(GimpImage* image) {
+  Outline outline;
+  const std::vector<GimpPath*> paths = paths_of(image);
+  const std::vector<gint> strokes = paths.empty() ? std::vector<gint>{} : strokes_of(paths[0]);
+  if (strokes.empty()) {
+    outline.from_frame = true;
+  } else {
+    outline.strokes.push_back(closed_stroke(paths[0], strokes[0]));
+  }
+  return outline;
+}
+
+// Paths live in image coordinates, the snake in the drawable's pixels.
+void shift(std::vector<StrokePoints>& strokes, double dx, double dy) {
+  for (StrokePoints& stroke : strokes) {
+    for (int32_t i = 0; i + 1 < stroke.length; i += 2) {
+      stroke.coords[i] += dx;
+      stroke.coords[i + 1] += dy;
+    }
+  }
+}
+
+int thread_count() {
+  gchar* value = gimp_gimprc_query("num-processors");
+  int threads = value != nullptr ? std::atoi(value) : 1;
+  g_free(value);
+  return threads < 1 ? 1 : threads;
+}
+
+// The result replaces the selection as the 2.10 host makes it: antialiased,
+// not feathered, whatever the user's context says.
+void select_path(GimpImage* image, GimpPath* path) {
+  gimp_context_push();
+  gimp_context_set_antialias(TRUE);
+  gimp_context_set_feather(FALSE);
+  gimp_image_select_item(image, GIMP_CHANNEL_OP_REPLACE, GIMP_ITEM(path));
+  gimp_context_pop();
+}
+
+// The result path, one closed Bezier stroke per part, becomes the selection
+// (a hole stays a hole). With `must_enclose`, a result whose interior holds
+// no pixel puts the selection back as it was and returns false; the path
+// then goes too, kept or not.
+bool apply_result(GimpImage* image, const std::vector<StrokePoints>& strokes,
+                  const SnakeSettings& settings, bool must_enclose, ImageRunGuard& guard) {
+  GimpChannel* selection = GIMP_CHANNEL(gimp_image_get_selection(image));
+  GimpChannel* saved = nullptr;
+  if (must_enclose) {
+    saved = gimp_channel_copy(selection);
+    guard.held(saved);
+  }
+  GimpPath* path = gimp_path_new(image, _("Vilo path"));
+  gimp_image_insert_path(image, path, nullptr, -1);
+  guard.added(path);
+  for (const StrokePoints& stroke : strokes) {
+    gimp_path_stroke_new_from_points(path, GIMP_PATH_STROKE_TYPE_BEZIER,
+                                     static_cast<gsize>(std::max<int32_t>(stroke.length, 0)),
+                                     stroke.coords.get(), TRUE);
+  }
+  select_path(image, path);
+  if (must_enclose && gimp_selection_is_empty(image)) {
+    gimp_channel_combine_masks(selection, saved, GIMP_CHANNEL_OP_REPLACE, 0, 0);
+    return false;
+  }
+  if (settings.export_path == 0) gimp_image_remove_path(image, path);
+  guard.release(path);
+  return true;
+}
+
+}  // namespace
+
+RunOutcome select_object(GimpImage* image, GimpDrawable* drawable, const SnakeSettings& settings) {
+  ImageRunGuard guard(image);
+
+  Outline outline;
+  if (!gimp_selection_is_empty(image)) {
+    std::optional<Outline> from_selection = outline_from_selection(image, drawable, guard);
+    // Nothing to start from: the user's selection stays as it was.
+    if (!from_selection) return {};
+    outline = std::move(*from_selection);
+  } else {
+    outline = outline_from_paths(image);
+  }
+
+  Offsets offsets;
+  gimp_drawable_get_offsets(drawable, &offsets.x, &offsets.y);
+  if (outline.from_frame) {
+    outline.strokes.push_back(
+        frame_contour(static_cast<uint32_t>(gimp_drawable_get_width(drawable)),
+                      static_cast<uint32_t>(gimp_drawable_get_height(drawable))));
+  } else {
+    shift(outline.strokes, -offsets.x, -offsets.y);
+  }
+
+  const BlurRequest blur = {flag_exactly_one(settings.gaussian_blur), settings.blur_radius};
+  GimpProgress progress;
+  fit_strokes(
+      outline.strokes, [drawable, blur] { return read_intensity(drawable, blur); }, settings,
+      thread_count(), progress);
+
+  shift(outline.strokes, offsets.x, offsets.y);
+  if (!apply_result(image, outline.strokes, settings, !outline.from_frame, guard)) {
+    return {true, _("The outline encloses no pixel (a stroke of fewer than three anchors, or an "
+                    "object too small to hold one): the selection is unchanged.")};
+  }
+  g_log(nullptr, G_LOG_LEVEL_MESSAGE, "%s", _("Done."));
+  return {};
+}

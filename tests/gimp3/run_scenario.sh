@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Runs one scenario in a fresh copy of the profile with the plug-in
+# installed: run_scenario.sh PLUGIN TEMPLATE SCENARIO-FILE NAME. Python
+# scenarios (.py) run in the Python batch interpreter, Script-Fu ones (.scm)
+# in Script-Fu. Fails on any FAIL line, a missing closing line or a crash.
+set -eu
+plugin=$1 template=$2 file=$3 name=$4
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cp -a "$template/." "$work/"
+folder=$work/.config/GIMP/3.0/plug-ins/vilo
+# GIMP warns about a plug-in whose catalogue folder is missing.
+mkdir -p "$folder/locale"
+cp "$plugin" "$folder/vilo"
+# VILO_CATALOGUES names a folder of LANG/LC_MESSAGES/*.mo: they go beside
+# the plug-in, as an install lays them out.
+[ -z "${VILO_CATALOGUES:-}" ] || cp -r "$VILO_CATALOGUES/." "$folder/locale/"
+
+case "$file" in
+  *.py) interpreter=python-fu-eval
+        batch="exec(open('$file').read()); run_scenario('$name')" ;;
+  *.scm) interpreter=plug-in-script-fu-eval
+         batch="(begin (load \"$file\") (run-scenario \"$name\"))" ;;
+esac
+# Scenarios named dialog_ok_* and dialog_escape_* show the options dialog in
+# a private X server and answer it with that key.
+answer=()
+case "$name" in
+  dialog_ok_*) answer=(xvfb-run -a -s "-screen 0 1024x900x24" "$(dirname "$0")/answer_dialog.sh" Return) ;;
+  dialog_escape_*) answer=(xvfb-run -a -s "-screen 0 1024x900x24" "$(dirname "$0")/answer_dialog.sh" Escape) ;;
+esac
+status=0
+HOME=$work XDG_CONFIG_HOME=$work/.config timeout 240 "${answer[@]}" \
+  gimp-console-3.0 -i --quit --batch-interpreter "$interpreter" -b "$batch" \
+  >"$work/out" 2>"$work/err" </dev/null || status=$?
+cat "$work/out"
+grep -v -e "cannot open display" -e "theme.css" -e "gimp_wire_read(): unexpected EOF" -e "Welcome to GIMP" \
+  -e '^$' "$work/err" >&2 || true
+
+if [ "$status" -ne 0 ]; then echo "FAIL: GIMP exited with status $status"; exit 1; fi
+if grep -q -i -e "crashed" -e "segmentation" -e "wire protocol" "$work/err"; then
+  echo "FAIL: the plug-in crashed"; exit 1
+fi
+grep -q "^SCENARIO END $name: 0 failed" "$work/out" || exit 1

@@ -1,0 +1,463 @@
+# End-to-end scenarios for the GIMP 3 host, run inside a headless GIMP 3 by
+# the Python batch interpreter (run_scenario.sh). Each scenario_NAME prints
+# PASS:/FAIL: lines; the runner fails a scenario on any FAIL, on a missing
+# closing line and on a crash. They mirror the 2.10 scenarios in tests/e2e.
+import math
+import sys
+import traceback
+
+import gi
+
+gi.require_version("Gimp", "3.0")
+gi.require_version("Gegl", "0.4")
+from gi.repository import Gegl, Gimp  # noqa: E402
+
+PDB = Gimp.get_pdb()
+BASIC = "vilo-plug-in"
+ADVANCED = "vilo-plug-in-advanced"
+SETTING_NAMES = ["iterations", "image-force", "gvf-iterations", "gvf-noise", "tension",
+                 "flexure", "image-weight", "stopping", "iterations-force", "auto-iterations",
+                 "gaussian-blur", "blur-radius", "export-path"]
+# The defaults of a run that names no setting: the defaults record, with the
+# 7th and 8th arguments crossed as on 2.10.
+SETTING_DEFAULTS = [500, 1, 40, 0.2, 0.7, 1.0, 2.0, 1, 1, 1, 0, 5.0, 0]
+failures = 0
+
+
+def check(condition, what):
+    global failures
+    if not condition:
+        failures += 1
+    print(("PASS: " if condition else "FAIL: ") + what, flush=True)
+    return condition
+
+
+class Disc:
+    def __init__(self, cx, cy, r):
+        self.cx, self.cy, self.r = cx, cy, r
+
+    def contains(self, x, y):
+        return (x - self.cx) ** 2 + (y - self.cy) ** 2 <= self.r ** 2
+
+
+DISC = Disc(60, 50, 28)
+
+
+def rectangle(w, h):
+    return Gegl.Rectangle.new(0, 0, w, h)
+
+
+def disc_image(w=120, h=100, disc=DISC, inside=40, outside=220, alpha=False, gray=False):
+    """A clean disc of one grey on a field of another, pixel centres decide."""
+    base = Gimp.ImageBaseType.GRAY if gray else Gimp.ImageBaseType.RGB
+    image = Gimp.Image.new(w, h, base)
+    if gray:
+        kind, fmt, channels = (Gimp.ImageType.GRAYA_IMAGE, "Y'A u8", 2) if alpha else (
+            Gimp.ImageType.GRAY_IMAGE, "Y' u8", 1)
+    else:
+        kind, fmt, channels = (Gimp.ImageType.RGBA_IMAGE, "R'G'B'A u8", 4) if alpha else (
+            Gimp.ImageType.RGB_IMAGE, "R'G'B' u8", 3)
+    layer = Gimp.Layer.new(image, "disc", w, h, kind, 100, Gimp.LayerMode.NORMAL)
+    image.insert_layer(layer, None, 0)
+    data = bytearray()
+    colours = channels - (1 if alpha else 0)
+    for y in range(h):
+        for x in range(w):
+            value = inside if disc.contains(x + 0.5, y + 0.5) else outside
+            data += bytes([value] * colours)
+            if alpha:
+                data.append(255)
+    buffer = layer.get_buffer()
+    buffer.set(rectangle(w, h), fmt, bytes(data))
+    buffer.flush()
+    return image, layer
+
+
+def pixels(drawable, fmt):
+    w, h = drawable.get_width(), drawable.get_height()
+    return drawable.get_buffer().get(rectangle(w, h), 1.0, fmt, Gegl.AbyssPolicy.NONE)
+
+
+def selection_mask(image):
+    """The mask as the 2.10 scenarios read it: 8-bit perceptual values, so a
+    half-selected pixel is 128 on both hosts' scales."""
+    w, h = image.get_width(), image.get_height()
+    return image.get_selection().get_buffer().get(rectangle(w, h), 1.0, "Y' u8",
+                                                  Gegl.AbyssPolicy.NONE)
+
+
+def overlap(image, inside):
+    """Intersection over union of the selection (half-selected counts) and a shape."""
+    mask = selection_mask(image)
+    w = image.get_width()
+    both = either = 0
+    for i, value in enumerate(mask):
+        x, y = i % w, i // w
+        selected = value >= 128
+        shape = inside(x + 0.5, y + 0.5)
+        both += selected and shape
+        either += selected or shape
+    return both / either if either else 0.0
+
+
+def path_names(image):
+    return [path.get_name() for path in image.get_paths()]
+
+
+def layer_ids(image):
+    return [layer.get_id() for layer in image.get_layers()]
+
+
+def call(name, image, drawables, mode=Gimp.RunMode.NONINTERACTIVE, **settings):
+    """Runs a procedure with named settings ('_' for '-'); returns its status."""
+    procedure = PDB.lookup_procedure(name)
+    config = procedure.create_config()
+    config.set_property("run-mode", mode)
+    config.set_property("image", image)
+    config.set_core_object_array("drawables", drawables)
+    for key, value in settings.items():
+        config.set_property(key.replace("_", "-"), value)
+    result = procedure.run(config)
+    return result.index(0)
+
+
+def add_path(image, name, strokes, closed):
+    path = Gimp.Path.new(image, name)
+    image.insert_path(path, None, 0)
+    for points in strokes:
+        path.stroke_new_from_points(Gimp.PathStrokeType.BEZIER, points, closed)
+    return path
+
+
+def stroke_points(path, stroke):
+    kind, points, closed = path.stroke_get_points(stroke)
+    return list(points), closed
+
+
+# -- registration -------------------------------------------------------------
+
+def scenario_registration():
+    for name, menu in ((BASIC, "<Image>/Select"), (ADVANCED, "<Image>/Tools/Selection Tools")):
+        procedure = PDB.lookup_procedure(name)
+        if not check(procedure is not None, name + " is registered"):
+            continue
+        names = [spec.name for spec in procedure.get_arguments()]
+        check(names == ["run-mode", "image", "drawables"] + SETTING_NAMES,
+              name + " takes its arguments in the 2.10 order: " + " ".join(names))
+        defaults = [spec.get_default_value() for spec in procedure.get_arguments()[3:]]
+        check(all(abs(a - b) < 1e-12 for a, b in zip(defaults, SETTING_DEFAULTS))
+              and len(defaults) == len(SETTING_DEFAULTS),
+              name + " defaults are the defaults record: " + repr(defaults))
+        iterations = procedure.get_arguments()[3]
+        check(iterations.minimum < 0 and iterations.maximum >= 2 ** 31 - 1,
+              name + " takes any iteration count, as 2.10 did")
+        check(procedure.get_menu_paths() == [menu], name + " sits in " + menu)
+        check(procedure.get_menu_label() == "Vilo plugin", name + " is labelled Vilo plugin")
+        check(procedure.get_image_types() == "RGB*, GRAY*, INDEXED*", name + " image types")
+        # GIMP files the help id under the plug-in's help domain.
+        help_id = procedure.get_help_id()
+        check(help_id == "https://vilo.example.org/help?" + name, name + " help id: " + help_id)
+
+
+# -- runs -----------------------------------------------------------------------
+
+def scenario_frame_outline_without_selection_or_paths():
+    image, layer = disc_image()
+    layers = layer_ids(image)
+    status = call(BASIC, image, [layer])
+    check(status == Gimp.PDBStatusType.SUCCESS, "the run succeeds")
+    check(not Gimp.Selection.is_empty(image), "a selection grew from the frame")
+    check(layer_ids(image) == layers, "the layer stack is as before")
+    check(path_names(image) == [], "no path is left behind")
+    score = overlap(image, DISC.contains)
+    print("overlap with the disc from the frame: %.3f" % score)
+    check(score >= 0.95, "the frame closes in on the disc (overlap %.3f)" % score)
+
+
+def scenario_disc_from_a_rough_selection():
+    image, layer = disc_image()
+    pixels_before = pixels(layer, "R'G'B' u8")
+    # Larger than the disc and off its centre, as a quick hand would draw it.
+    image.select_ellipse(Gimp.ChannelOps.REPLACE, 24, 16, 84, 74)
+    status = call(BASIC, image, [layer])
+    check(status == Gimp.PDBStatusType.SUCCESS, "the run succeeds")
+    check(path_names(image) == [], "the path GIMP traced from the selection is removed")
+    check(pixels(layer, "R'G'B' u8") == pixels_before, "the user's pixels are unchanged")
+    score = overlap(image, DISC.contains)
+    print("overlap with the disc from a rough selection: %.3f" % score)
+    check(score >= 0.95, "the selection hugs the disc (overlap %.3f)" % score)
+
+
+def scenario_user_paths_are_kept_while_the_selection_is_traced():
+    image, layer = disc_image()
+    add_path(image, "user path", [[5, 5, 5, 5, 5, 5, 30, 5, 30, 5, 30, 5, 30, 30, 30, 30,
+                                   30, 30]], False)
+    image.select_ellipse(Gimp.ChannelOps.REPLACE, 24, 16, 84, 74)
+    call(BASIC, image, [layer])
+    check(path_names(image) == ["user path"], "only the user's path is left: %r"
+          % path_names(image))
+    score = overlap(image, DISC.contains)
+    check(score >= 0.95, "the selection still starts from the traced outline (%.3f)" % score)
+
+
+def scenario_open_first_stroke_of_first_path_is_closed_and_others_untouched():
+    image, layer = disc_image()
+    first = [20, 20, 20, 20, 20, 20, 100, 20, 100, 20, 100, 20,
+             100, 85, 100, 85, 100, 85, 20, 85, 20, 85, 20, 85]
+    second = [5, 5, 6, 6, 7, 7, 30, 5, 31, 6, 32, 7]
+    path = add_path(image, "user path", [first, second], False)
+    status = call(BASIC, image, [layer])
+    check(status == Gimp.PDBStatusType.SUCCESS, "the run succeeds")
+    strokes = path.get_strokes()
+    if not check(len(strokes) == 2, "the path keeps its 2 strokes"):
+        return
+    points, closed = stroke_points(path, strokes[0])
+    check(points == first and closed, "the first stroke has its points and is closed now")
+    points, closed = stroke_points(path, strokes[1])
+    check(points == second and not closed, "the second stroke is unchanged and still open")
+    check(path_names(image) == ["user path"], "only the user's path is in the image")
+    score = overlap(image, DISC.contains)
+    print("overlap with the disc from a path: %.3f" % score)
+    # A rectangle closes in less tightly than an ellipse; both hosts agree
+    # on this run to the pixel (bench/hosts/compare.sh).
+    check(score >= 0.9, "the selection from the path hugs the disc (%.3f)" % score)
+
+
+def scenario_export_path_keeps_one_closed_vilo_path():
+    image, layer = disc_image()
+    call(BASIC, image, [layer], export_path=0)
+    check(path_names(image) == [], "export-path 0 keeps no path")
+    Gimp.Selection.none(image)
+    call(BASIC, image, [layer], export_path=2)
+    if not check(path_names(image) == ["Vilo path"], "a non-zero export-path keeps Vilo path"):
+        return
+    path = image.get_paths()[0]
+    strokes = path.get_strokes()
+    points, closed = stroke_points(path, strokes[0])
+    check(len(strokes) == 1 and closed, "the path holds one closed stroke")
+    check(len(points) > 0 and len(points) % 6 == 0,
+          "the stroke is whole Bezier triples (%d doubles)" % len(points))
+
+
+def scenario_blur_changes_neither_layers_nor_user_pixels():
+    image, layer = disc_image()
+    before = pixels(layer, "R'G'B' u8")
+    layers = layer_ids(image)
+    status = call(BASIC, image, [layer], gaussian_blur=1, blur_radius=3.0)
+    check(status == Gimp.PDBStatusType.SUCCESS, "the blurred run succeeds")
+    check(pixels(layer, "R'G'B' u8") == before, "the user's pixels are unchanged")
+    check(layer_ids(image) == layers, "the layer stack is as before")
+    score = overlap(image, DISC.contains)
+    check(score >= 0.9, "the blurred run still finds the disc (%.3f)" % score)
+    status = call(BASIC, image, [layer], gaussian_blur=1, blur_radius=-2.0)
+    check(status == Gimp.PDBStatusType.SUCCESS, "a radius the blur refuses runs unblurred")
+
+
+def scenario_layer_with_alpha_and_grey_layers_are_selected():
+    for alpha, gray in ((True, False), (False, True), (True, True)):
+        image, layer = disc_image(alpha=alpha, gray=gray)
+        status = call(BASIC, image, [layer])
+        check(status == Gimp.PDBStatusType.SUCCESS, "alpha %s grey %s: success" % (alpha, gray))
+        check(layer.has_alpha() == alpha, "the layer keeps its alpha state")
+        score = overlap(image, DISC.contains)
+        check(score >= 0.95, "alpha %s grey %s: the disc is found (%.3f)" % (alpha, gray, score))
+
+
+def scenario_indexed_image_keeps_the_initial_outline():
+    image, layer = disc_image()
+    image.convert_indexed(Gimp.ConvertDitherType.NONE, Gimp.ConvertPaletteType.GENERATE, 4,
+                          False, False, "")
+    layer = image.get_layers()[0]
+    status = call(BASIC, image, [layer])
+    check(status == Gimp.PDBStatusType.SUCCESS, "the run on an indexed image succeeds")
+    score = overlap(image, lambda x, y: True)
+    check(score >= 0.97, "the selection is the frame it started from (%.3f of the image)" % score)
+
+
+def scenario_offset_layer_result_lies_on_its_pixels():
+    image = Gimp.Image.new(200, 160, Gimp.ImageBaseType.RGB)
+    _, source = disc_image()
+    layer = Gimp.Layer.new_from_drawable(source, image)
+    image.insert_layer(layer, None, 0)
+    layer.set_offsets(50, 40)
+    call(BASIC, image, [layer])
+    shifted = Disc(DISC.cx + 50, DISC.cy + 40, DISC.r)
+    score = overlap(image, shifted.contains)
+    print("overlap with the offset disc: %.3f" % score)
+    check(score >= 0.95, "the selection lies on the layer's disc (%.3f)" % score)
+
+
+def scenario_wrong_drawable_count_is_a_calling_error():
+    image, layer = disc_image()
+    second = Gimp.Layer.new(image, "second", 120, 100, Gimp.ImageType.RGB_IMAGE, 100,
+                            Gimp.LayerMode.NORMAL)
+    image.insert_layer(second, None, 0)
+    image.select_ellipse(Gimp.ChannelOps.REPLACE, 24, 16, 84, 74)
+    mask = selection_mask(image)
+    for drawables in ([], [layer, second]):
+        for name in (BASIC, ADVANCED):
+            status = call(name, image, drawables)
+            check(status == Gimp.PDBStatusType.CALLING_ERROR,
+                  "%s with %d drawables is a calling error (%s)" % (name, len(drawables), status))
+    check(selection_mask(image) == mask, "the selection is as before")
+    check(path_names(image) == [], "no path was made")
+
+
+def scenario_multi_part_selection_keeps_every_part():
+    # A dark disc, and a dark ring with a light hole, on a light field.
+    w, h = 240, 120
+    image = Gimp.Image.new(w, h, Gimp.ImageBaseType.RGB)
+    layer = Gimp.Layer.new(image, "parts", w, h, Gimp.ImageType.RGB_IMAGE, 100,
+                           Gimp.LayerMode.NORMAL)
+    image.insert_layer(layer, None, 0)
+    data = bytearray()
+    for y in range(h):
+        for x in range(w):
+            px, py = x + 0.5, y + 0.5
+            ring = 16 ** 2 < (px - 175) ** 2 + (py - 60) ** 2 <= 38 ** 2
+            dark = (px - 60) ** 2 + (py - 60) ** 2 <= 30 ** 2 or ring
+            data += bytes([40 if dark else 220] * 3)
+    layer.get_buffer().set(rectangle(w, h), "R'G'B' u8", bytes(data))
+    # Rough outlines of both, the ring's with a hole inside its own.
+    image.select_ellipse(Gimp.ChannelOps.REPLACE, 22, 20, 78, 80)
+    image.select_ellipse(Gimp.ChannelOps.ADD, 128, 13, 94, 94)
+    image.select_ellipse(Gimp.ChannelOps.SUBTRACT, 162, 47, 26, 26)
+    status = call(BASIC, image, [layer])
+    check(status == Gimp.PDBStatusType.SUCCESS, "the run succeeds")
+    mask = selection_mask(image)
+    check(mask[60 * w + 60] >= 128, "the disc is selected")
+    check(mask[30 * w + 175] >= 128 and mask[92 * w + 175] >= 128, "the ring is selected")
+    check(mask[60 * w + 175] < 128, "the ring's hole stays a hole")
+    check(mask[60 * w + 120] < 128, "the field between them is not selected")
+
+
+def scenario_outline_that_encloses_nothing_leaves_the_selection():
+    for what, stroke in (("a stroke of one anchor", [40, 40, 40, 40, 40, 40]),
+                         ("a stroke of two anchors", [20, 20, 20, 20, 20, 20, 90, 70, 90, 70,
+                                                      90, 70]),
+                         ("a selection of a few pixels", None)):
+        image, layer = disc_image(inside=255, outside=255)  # nothing to move towards
+        if stroke is None:
+            image.select_rectangle(Gimp.ChannelOps.REPLACE, 50, 50, 4, 4)
+        else:
+            add_path(image, "user path", [stroke], False)
+        mask = selection_mask(image)
+        names = path_names(image)
+        status = call(BASIC, image, [layer], export_path=1)
+        check(status == Gimp.PDBStatusType.EXECUTION_ERROR,
+              "%s: an execution error (%s)" % (what, status))
+        check(selection_mask(image) == mask, "%s: the selection is as it was" % what)
+        check(path_names(image) == names, "%s: no path is left" % what)
+
+
+def scenario_gvf_iterations_above_the_limit_are_a_calling_error():
+    image, layer = disc_image()
+    for iterations in (100001, 2147483617, 2147483647):
+        status = call(BASIC, image, [layer], gvf_iterations=iterations)
+        check(status == Gimp.PDBStatusType.CALLING_ERROR,
+              "%d GVF iterations report a calling error" % iterations)
+        message = PDB.get_last_error()
+        check("100000" in message, "the message names the limit: " + message)
+    check(Gimp.Selection.is_empty(image) and path_names(image) == [], "the image is untouched")
+    status = call(BASIC, image, [layer], gvf_iterations=100000, iterations=5)
+    check(status == Gimp.PDBStatusType.SUCCESS, "100000 GVF iterations are accepted")
+
+
+def scenario_drawable_of_another_image_is_a_calling_error():
+    image, _ = disc_image()
+    other, other_layer = disc_image()
+    image.select_ellipse(Gimp.ChannelOps.REPLACE, 24, 16, 84, 74)
+    mask = selection_mask(image)
+    status = call(BASIC, image, [other_layer])
+    check(status == Gimp.PDBStatusType.CALLING_ERROR, "a drawable of another image is refused")
+    check(selection_mask(image) == mask and path_names(image) == [], "the image is untouched")
+    check(Gimp.Selection.is_empty(other), "the other image is untouched")
+
+
+def scenario_last_values_are_what_an_interactive_run_used():
+    # GIMP 3 keeps last values per argument; as on 2.10, interactive runs
+    # store them, non-interactive ones do not, last-values runs use them.
+    image, layer = disc_image()
+    call(BASIC, image, [layer], Gimp.RunMode.INTERACTIVE, export_path=1, iterations=77)
+    check(path_names(image) == ["Vilo path"], "the interactive run kept its path")
+    image, layer = disc_image()
+    call(BASIC, image, [layer], Gimp.RunMode.NONINTERACTIVE, export_path=0)
+    check(path_names(image) == [], "the non-interactive run kept none")
+    image, layer = disc_image()
+    call(BASIC, image, [layer], Gimp.RunMode.WITH_LAST_VALS, export_path=0)
+    check(path_names(image) == ["Vilo path"],
+          "a last-values run uses the interactive run's export-path, not its argument")
+
+
+def scenario_argument_ranges_of_2_10_scripts_are_accepted():
+    image, layer = disc_image()
+    for settings in ({"iterations": 0}, {"iterations": -5}, {"iterations": 100000,
+                                                              "auto_iterations": 1},
+                     {"gvf_noise": -3.0, "image_force": 7}, {"stopping": 2, "tension": 50.0}):
+        Gimp.Selection.none(image)
+        status = call(BASIC, image, [layer], **settings)
+        check(status == Gimp.PDBStatusType.SUCCESS, "%r runs (%s)" % (settings, status))
+
+
+def scenario_crossed_tension_and_flexure_arguments():
+    # The argument named tension carries the flexure weight and the other way
+    # round, as on 2.10: swapping the two swaps nothing in the result.
+    results = []
+    for tension, flexure in ((0.7, 1.0), (1.0, 0.7)):
+        image, layer = disc_image()
+        call(BASIC, image, [layer], tension=tension, flexure=flexure, export_path=1)
+        path = image.get_paths()[0]
+        results.append(stroke_points(path, path.get_strokes()[0])[0])
+    defaults_image, layer = disc_image()
+    call(BASIC, defaults_image, [layer], export_path=1)
+    path = defaults_image.get_paths()[0]
+    default_points = stroke_points(path, path.get_strokes()[0])[0]
+    check(results[0] == default_points, "tension 0.7, flexure 1.0 is the default run")
+    check(results[1] != default_points, "the other way round is a different run")
+
+
+# -- translations (run in a German locale with the catalogues installed) -------
+
+def scenario_german_texts_come_from_the_catalogue():
+    procedure = PDB.lookup_procedure(BASIC)
+    check(procedure.get_menu_label() == "Vilo-Plugin",
+          "the menu label is German: %s" % procedure.get_menu_label())
+    check(procedure.get_blurb() == "Vilo-Auswahlwerkzeug",
+          "the description is German: %s" % procedure.get_blurb())
+    image, layer = disc_image()
+    call(BASIC, image, [layer], export_path=1)
+    check(path_names(image) == ["Vilo-Pfad"], "the kept path has its German name: %r"
+          % path_names(image))
+
+
+# -- the options dialog (answered by answer_dialog.sh) ---------------------------
+
+def last_values_file(name):
+    return Gimp.directory() + "/plug-in-settings/GimpProcedureConfigRun-%s.last" % name
+
+
+def scenario_dialog_ok_runs_with_the_shown_values_and_stores_them():
+    import os
+    image, layer = disc_image()
+    status = call(ADVANCED, image, [layer], Gimp.RunMode.INTERACTIVE)
+    check(status == Gimp.PDBStatusType.SUCCESS, "OK runs the advanced procedure (%s)" % status)
+    score = overlap(image, DISC.contains)
+    check(score >= 0.95, "the defaults shown find the disc (%.3f)" % score)
+    check(os.path.exists(last_values_file(ADVANCED)), "the values are kept as last values")
+
+
+def scenario_dialog_escape_cancels_and_changes_nothing():
+    import os
+    image, layer = disc_image()
+    status = call(ADVANCED, image, [layer], Gimp.RunMode.INTERACTIVE)
+    check(status == Gimp.PDBStatusType.CANCEL, "Escape cancels (%s)" % status)
+    check(Gimp.Selection.is_empty(image), "no selection was made")
+    check(not os.path.exists(last_values_file(ADVANCED)), "no last values were kept")
+
+
+def run_scenario(name):
+    try:
+        globals()["scenario_" + name]()
+    except Exception:
+        check(False, "the scenario raised:\n" + traceback.format_exc())
+    print("SCENARIO END %s: %d failed" % (name, failures), flush=True)
