@@ -98,7 +98,7 @@ ByteMask full_size_cut(const FullSizeInput& in) {
         (0.5 + 1.5 * in.params.edge_pull) /
         (2.0 * std::max(sum / static_cast<double>(std::max<int64_t>(pairs, 1)), 1e-6)));
     const float gamma = cut_smoothness(in.params);
-    MaxFlow flow(static_cast<int>(count));
+    MaxFlow flow(static_cast<int>(count), 4 * static_cast<int64_t>(count));
     std::vector<float> src(count, 0.f), snk(count, 0.f);
     for (size_t k = 0; k < count; ++k) (unary[k] > 0 ? src : snk)[k] += std::fabs(unary[k]);
     constexpr int kDx[8] = {1, -1, 0, 1, -1, 0, 1, -1}, kDy[8] = {0, 1, 1, 1, 0, -1, -1, -1};

@@ -162,7 +162,7 @@ Models learn(const Work& wk, const Features& f, const std::vector<uint8_t>& mask
     while (!brushed.empty() && samples.size() - plain < plain / 2)
       samples.insert(samples.end(), brushed.begin(), brushed.end());
     const Gmm* w = warm ? (which == 1 ? &warm->in : &warm->out) : nullptr;
-    (which == 1 ? m.in : m.out) = fit_gmm(samples, d, gs, w);
+    (which == 1 ? m.in : m.out) = fit_gmm(samples, d, gs, w, wk.threads);
   }
   return m;
 }
@@ -362,8 +362,11 @@ ObjectResult select_object_region(const ObjectImage& image, const ObjectStart& s
   for (size_t i = 0; i < wk.size(); ++i)
     wk.bound[i] = frame || wk.start_distance.v[i] <= reach || wk.hint[i] > 0;
 
-  run.all = measure_features(wk.image, 1.0f, true, threads);
-  run.fine = measure_features(wk.image, 0.5f, false, threads);
+  {
+    const LabPlanes lab = lab_planes(wk.image, threads);
+    run.all = measure_features(lab, 1.0f, true, threads);
+    run.fine = measure_features(lab, 0.5f, false, threads);
+  }
   if (observer.cancelled()) return cancelled();
 
   observer.stage(ObjectStage::contour, 0.f);

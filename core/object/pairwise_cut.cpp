@@ -44,7 +44,7 @@ std::vector<uint8_t> pairwise_cut(const CutInput& in, const Plane& unary, const 
       (2.0 * std::max(sum / static_cast<double>(std::max<int64_t>(pairs, 1)), 1e-6)));
   const float gamma = cut_smoothness(in.params);
 
-  MaxFlow flow(count);
+  MaxFlow flow(count, 4 * static_cast<int64_t>(count));
   std::vector<float> src(count, 0.f), snk(count, 0.f);
   for (size_t i = 0; i < n; ++i)
     if (node[i] >= 0) {

@@ -32,11 +32,21 @@ Plane blur(const Plane& in, float sigma, int threads) {
     for (int y = b; y < e; ++y) {
       const float* src = &in.v[static_cast<size_t>(y) * w];
       float* dst = &tmp.v[static_cast<size_t>(y) * w];
-      for (int x = 0; x < w; ++x) {
+      // Clamped reads only near the ends; the same sums in the same order.
+      auto clamped = [&](int x) {
         float s = 0;
         for (int i = -r; i <= r; ++i) s += k[i + r] * src[std::clamp(x + i, 0, w - 1)];
         dst[x] = s;
+      };
+      const int lo = std::min(r, w), hi = std::max(lo, w - r);
+      for (int x = 0; x < lo; ++x) clamped(x);
+      for (int x = lo; x < hi; ++x) {
+        const float* a = src + x - r;
+        float s = 0;
+        for (int i = 0; i <= 2 * r; ++i) s += k[i] * a[i];
+        dst[x] = s;
       }
+      for (int x = hi; x < w; ++x) clamped(x);
     }
   });
   parallel_bands(threads, h, [&](int b, int e) {

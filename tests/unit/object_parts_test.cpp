@@ -121,6 +121,66 @@ TEST(CleanMask, DropsSpecksAndFillsPinHolesOnly) {
   EXPECT_EQ(area, 16 * 18 - 36);
 }
 
+// Pixel-by-pixel flood fill: what clean_mask must agree with.
+std::vector<uint8_t> clean_by_flood(std::vector<uint8_t> m, int w, int h, int64_t min_part,
+                                    int64_t max_hole) {
+  auto parts = [&](uint8_t value, bool diagonal, auto&& on_part) {
+    std::vector<uint8_t> seen(m.size(), 0);
+    for (int s = 0; s < w * h; ++s) {
+      if (m[s] != value || seen[s]) continue;
+      std::vector<int> part{s}, stack{s};
+      seen[s] = 1;
+      bool border = false;
+      while (!stack.empty()) {
+        const int p = stack.back();
+        stack.pop_back();
+        const int x = p % w, y = p / w;
+        border |= x == 0 || y == 0 || x == w - 1 || y == h - 1;
+        for (int dy = -1; dy <= 1; ++dy)
+          for (int dx = -1; dx <= 1; ++dx) {
+            if ((!dx && !dy) || (!diagonal && dx && dy)) continue;
+            const int nx = x + dx, ny = y + dy;
+            if (nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
+            const int q = ny * w + nx;
+            if (m[q] == value && !seen[q]) seen[q] = 1, part.push_back(q), stack.push_back(q);
+          }
+      }
+      on_part(part, border);
+    }
+  };
+  std::vector<int> drop, fill;
+  parts(1, true, [&](const std::vector<int>& p, bool) {
+    if (static_cast<int64_t>(p.size()) < min_part) drop.insert(drop.end(), p.begin(), p.end());
+  });
+  for (int i : drop) m[i] = 0;
+  parts(0, false, [&](const std::vector<int>& p, bool border) {
+    if (!border && static_cast<int64_t>(p.size()) < max_hole)
+      fill.insert(fill.end(), p.begin(), p.end());
+  });
+  for (int i : fill) m[i] = 1;
+  return m;
+}
+
+TEST(CleanMask, AgreesWithFloodFillOnRandomMasks) {
+  uint32_t r = 11;
+  for (int trial = 0; trial < 60; ++trial) {
+    SCOPED_TRACE(trial);
+    const int w = 5 + trial % 23, h = 4 + trial % 17;
+    std::vector<uint8_t> m(static_cast<size_t>(w) * h);
+    const uint32_t density = 30 + (trial * 7) % 40;  // percent inside
+    for (uint8_t& v : m) {
+      r = r * 1664525u + 1013904223u;
+      v = (r >> 8) % 100 < density;
+    }
+    const int64_t min_part = 1 + trial % 6, max_hole = 1 + trial % 9;
+    const std::vector<uint8_t> want = clean_by_flood(m, w, h, min_part, max_hole);
+    int64_t want_area = 0;
+    for (uint8_t v : want) want_area += v;
+    EXPECT_EQ(clean_mask(m, w, h, min_part, max_hole), want_area);
+    EXPECT_EQ(m, want);
+  }
+}
+
 TEST(ScaleDown, AveragesAreasAndKeepsTheMean) {
   ObjectImage im{6, 4, 3, false, std::vector<float>(6 * 4 * 3)};
   for (int i = 0; i < 24; ++i)
