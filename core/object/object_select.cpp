@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <memory>
 
 #include "core/object/contour_motion.h"
 #include "core/object/features.h"
 #include "core/object/full_size_cut.h"
 #include "core/object/gmm.h"
+#include "core/object/lazy_field.h"
 #include "core/object/outline.h"
 #include "core/object/pairwise_cut.h"
 #include "core/object/parallel.h"
@@ -167,30 +169,24 @@ Models learn(const Work& wk, const Features& f, const std::vector<uint8_t>& mask
   return m;
 }
 
-// Clipped log ratio of the two models, forced where the start bounds the
-// object and where hints say; `only` (when given) limits the work to its
-// non-zero pixels, others get -kClip or +kClip by `fallback`.
+// Clipped log ratio of the two models at pixel i, forced where the start
+// bounds the object and where hints say.
+float ratio_at(const Work& wk, const Features& f, const Models& m, size_t i) {
+  if (wk.hint[i]) return wk.hint[i] > 0 ? kClip : -kClip;
+  if (!wk.bound[i]) return -kClip;
+  float x[kMaxFeatures];
+  f.gather(i, x);
+  return std::clamp(log_density(m.in, x) - log_density(m.out, x), -kClip, kClip);
+}
+
+// ratio_at over the copy; `only` (when given) limits the work to its non-zero
+// pixels, others get -kClip or +kClip by `fallback`.
 Plane likelihood(const Work& wk, const Features& f, const Models& m,
                  const std::vector<uint8_t>* only, const std::vector<uint8_t>* fallback) {
   Plane l(wk.w, wk.h);
   parallel_bands(wk.threads, wk.h, [&](int b, int e) {
-    float x[kMaxFeatures];
-    for (int y = b; y < e; ++y)
-      for (int xx = 0; xx < wk.w; ++xx) {
-        const size_t i = static_cast<size_t>(y) * wk.w + xx;
-        float v;
-        if (wk.hint[i]) {
-          v = wk.hint[i] > 0 ? kClip : -kClip;
-        } else if (!wk.bound[i]) {
-          v = -kClip;
-        } else if (only && !(*only)[i]) {
-          v = (*fallback)[i] ? kClip : -kClip;
-        } else {
-          f.gather(i, x);
-          v = std::clamp(log_density(m.in, x) - log_density(m.out, x), -kClip, kClip);
-        }
-        l.v[i] = v;
-      }
+    for (size_t i = static_cast<size_t>(b) * wk.w; i < static_cast<size_t>(e) * wk.w; ++i)
+      l.v[i] = only && !(*only)[i] ? ((*fallback)[i] ? kClip : -kClip) : ratio_at(wk, f, m, i);
   });
   return l;
 }
@@ -216,19 +212,21 @@ bool contour_stage(Run& run, std::vector<uint8_t>& mask, Models& models) {
   std::vector<Ring> rings = outer_rings(trace_mask(as_byte_mask(mask, wk.w, wk.h)));
   Distances dist = distances(wk, mask);
   models = learn(wk, run.all, mask, dist, nullptr);
-  auto refresh = [&](const std::vector<uint8_t>& m) {
-    std::vector<uint8_t> near(wk.size());
-    for (size_t i = 0; i < near.size(); ++i)
-      near[i] = std::max(dist.in.v[i], dist.out.v[i]) <= 36.f;
-    return blur(likelihood(wk, run.all, models, &near, &m), 1.5f, wk.threads);
+  // The force: the ratio blurred at 1.5 working pixels, evaluated only where
+  // the outline goes until the next re-learn.
+  auto refresh = [&] {
+    return std::make_unique<LazyField>(
+        wk.w, wk.h, 1.5f, wk.threads,
+        [&wk, &run, &models](size_t i) { return ratio_at(wk, run.all, models, i); });
   };
-  Plane l = refresh(mask);
+  std::unique_ptr<LazyField> force = refresh();
   std::deque<std::vector<uint8_t>> history;
   int last_learn = 0, stall_learn = -1000;
   for (int it = 1; it <= max_iter; ++it) {
     if (it % 3 == 0)
       for (Ring& r : rings) r.points = resample_closed(r.points, 2.5);
-    for (Ring& r : rings) step_ring(r.points, l, ms, taps);
+    force->prepare(rings);
+    for (Ring& r : rings) step_ring(r.points, force->field(), ms, taps);
     if (it % 10) continue;
     std::vector<uint8_t> now = fill_positive(rings, wk.w, wk.h);
     if (clean_mask(now, wk.w, wk.h, min_part, INT64_MAX) == 0) {
@@ -247,7 +245,7 @@ bool contour_stage(Run& run, std::vector<uint8_t>& mask, Models& models) {
     if (stalled || it - last_learn >= 30) {
       dist = distances(wk, mask);
       models = learn(wk, run.all, mask, dist, &models);
-      l = refresh(mask);
+      force = refresh();
       last_learn = it;
       if (stalled) stall_learn = it;
     }

@@ -18,14 +18,20 @@ float Plane::sample(double x, double y) const {
   return a + (b - a) * ty;
 }
 
-Plane blur(const Plane& in, float sigma, int threads) {
-  if (sigma <= 0.f || in.v.empty()) return in;
+std::vector<float> gaussian_taps(float sigma) {
   const int r = std::max(1, static_cast<int>(std::ceil(3.0f * sigma)));
   std::vector<float> k(2 * r + 1);
   float sum = 0;
   for (int i = -r; i <= r; ++i)
     sum += k[i + r] = std::exp(-0.5f * static_cast<float>(i * i) / (sigma * sigma));
   for (float& x : k) x /= sum;
+  return k;
+}
+
+Plane blur(const Plane& in, float sigma, int threads) {
+  if (sigma <= 0.f || in.v.empty()) return in;
+  const std::vector<float> k = gaussian_taps(sigma);
+  const int r = static_cast<int>(k.size() / 2);
   const int w = in.width, h = in.height;
   Plane tmp(w, h), out(w, h);
   parallel_bands(threads, h, [&](int b, int e) {

@@ -2,10 +2,12 @@
 // contour smoothing.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 
 #include "core/object/contour_motion.h"
 #include "core/object/gmm.h"
+#include "core/object/lazy_field.h"
 #include "core/object/max_flow.h"
 #include "core/object/plane.h"
 #include "core/object/regions.h"
@@ -178,6 +180,31 @@ TEST(CleanMask, AgreesWithFloodFillOnRandomMasks) {
     for (uint8_t v : want) want_area += v;
     EXPECT_EQ(clean_mask(m, w, h, min_part, max_hole), want_area);
     EXPECT_EQ(m, want);
+  }
+}
+
+TEST(LazyField, EqualsTheWholePlaneBlurWhereItWasPrepared) {
+  const int w = 45, h = 37;  // not a multiple of the tile size
+  Plane raw(w, h);
+  uint32_t r = 5;
+  for (float& v : raw.v) {
+    r = r * 1664525u + 1013904223u;
+    v = static_cast<float>(r >> 8) / 16777216.f * 16.f - 8.f;
+  }
+  const Plane whole = blur(raw, 1.5f, 1);
+  // Points inside, on the edges and outside the plane (samples clamp there).
+  const Ring ring{{{0.2, 0.3}, {44.9, 36.8}, {20.5, 18.5}, {-3, 10}, {50, -2}, {7.5, 30.1}}};
+  for (int threads : {1, 4}) {
+    SCOPED_TRACE(threads);
+    std::atomic<int> evaluated{0};
+    LazyField lazy(w, h, 1.5f, threads, [&](size_t i) {
+      ++evaluated;
+      return raw.v[i];
+    });
+    lazy.prepare({ring});
+    for (const Point& p : ring.points)
+      EXPECT_EQ(lazy.field().sample(p.x, p.y), whole.sample(p.x, p.y)) << p.x << "," << p.y;
+    EXPECT_LT(evaluated.load(), w * h);  // only around the points
   }
 }
 
