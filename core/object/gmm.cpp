@@ -60,11 +60,14 @@ bool make_part(double weight, const double* mean, const double* cov, int d, Gaus
 template <int D>
 float part_log_fixed(const Gaussian& g, const float* x) {
   float diff[D > 0 ? D : 1];
+#pragma GCC unroll 8
   for (int i = 0; i < D; ++i) diff[i] = x[i] - g.mean[i];
   float m = 0;
+#pragma GCC unroll 8
   for (int i = 0; i < D; ++i) {
     const float* row = &g.inv_chol[i * kMaxFeatures];
     float s = 0;
+#pragma GCC unroll 8
     for (int j = 0; j <= i; ++j) s += row[j] * diff[j];
     m += s * s;
   }
@@ -155,14 +158,25 @@ struct Moments {
   double weight = 0;
   std::array<double, kMaxFeatures> sum{};
   std::array<double, kPairs> cross{};  // lower triangle, row by row
-  void add(const float* x, int d, double r) {
+  template <int D>
+  void add_fixed(const float* x, double r) {
     weight += r;
     int p = 0;
-    for (int a = 0; a < d; ++a) {
+#pragma GCC unroll 8
+    for (int a = 0; a < D; ++a) {
       const double ra = r * x[a];
       sum[a] += ra;
+#pragma GCC unroll 8
       for (int b = 0; b <= a; ++b) cross[p++] += ra * x[b];
     }
+  }
+  void add(const float* x, int d, double r) {
+    using Add = void (Moments::*)(const float*, double);
+    static constexpr Add table[kMaxFeatures + 1] = {
+        &Moments::add_fixed<0>, &Moments::add_fixed<1>, &Moments::add_fixed<2>,
+        &Moments::add_fixed<3>, &Moments::add_fixed<4>, &Moments::add_fixed<5>,
+        &Moments::add_fixed<6>, &Moments::add_fixed<7>, &Moments::add_fixed<8>};
+    (this->*table[d])(x, r);
   }
   void merge(const Moments& o) {
     weight += o.weight;
@@ -259,7 +273,9 @@ Gmm fit_gmm(const std::vector<float>& samples, int dims, const GmmSettings& sett
                            for (int j = 0; j < k; ++j)
                              best = std::max(best, logs[j] = part_log(model.parts[j], xi));
                            float s = 0;
-                           for (int j = 0; j < k; ++j) s += logs[j] = std::exp(logs[j] - best);
+                           for (int j = 0; j < k; ++j)
+                             s += logs[j] =
+                                 logs[j] - best > kNegligibleLog ? std::exp(logs[j] - best) : 0.f;
                            for (int j = 0; j < k; ++j) {
                              const float r = logs[j] / s;
                              if (r > kTinyShare) m[j].add(xi, d, r);
