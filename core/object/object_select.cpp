@@ -14,6 +14,7 @@
 #include "core/object/pairwise_cut.h"
 #include "core/object/parallel.h"
 #include "core/object/regions.h"
+#include "core/object/sampling.h"
 #include "core/object/scale.h"
 
 namespace vilo::object {
@@ -114,47 +115,47 @@ Models learn(const Work& wk, const Features& f, const std::vector<uint8_t>& mask
   const Plane& din = dist.in;
   const Plane& dout = dist.out;
   std::vector<uint8_t> role(wk.size(), 0);  // 1 inside, 2 outside
-  for (size_t i = 0; i < wk.size(); ++i) {
-    if (wk.hint[i] > 0) {
-      role[i] = 1;
-    } else if (wk.hint[i] < 0) {
-      role[i] = 2;
-    } else if (mask[i]) {
-      if (din.v[i] > kRing) role[i] = 1;
-    } else if (wk.frame) {
-      if (wk.strip[i] || dout.v[i] > kRing) role[i] = 2;
-    } else if (!wk.start[i]) {
-      if (wk.start_distance.v[i] <= kBand) role[i] = 2;
-    } else if (dout.v[i] > kRing && dout.v[i] <= kBand + kRing) {
-      role[i] = 2;
+  parallel_bands(wk.threads, wk.h, [&](int b, int e) {
+    for (size_t i = static_cast<size_t>(b) * wk.w; i < static_cast<size_t>(e) * wk.w; ++i) {
+      if (wk.hint[i] > 0) {
+        role[i] = 1;
+      } else if (wk.hint[i] < 0) {
+        role[i] = 2;
+      } else if (mask[i]) {
+        if (din.v[i] > kRing) role[i] = 1;
+      } else if (wk.frame) {
+        if (wk.strip[i] || dout.v[i] > kRing) role[i] = 2;
+      } else if (!wk.start[i]) {
+        if (wk.start_distance.v[i] <= kBand) role[i] = 2;
+      } else if (dout.v[i] > kRing && dout.v[i] <= kBand + kRing) {
+        role[i] = 2;
+      }
     }
-  }
+  });
   const int d = f.dims();
   GmmSettings gs;
   Models m;
   for (int which = 1; which <= 2; ++which) {
+    auto by_role = [&](size_t i) { return role[i] == which; };
+    auto by_mask = [&](size_t i) { return (which == 1) == (mask[i] != 0); };
+    std::vector<int64_t> rows = picked_per_row(wk.w, wk.h, wk.threads, by_role);
     int64_t count = 0;
-    for (size_t i = 0; i < wk.size(); ++i) count += role[i] == which;
+    for (int64_t r : rows) count += r;
     const bool fallback = count == 0;  // no pixel clear of the ring: use them all
-    if (fallback)
-      for (size_t i = 0; i < wk.size(); ++i) count += (which == 1) == (mask[i] != 0);
+    if (fallback) {
+      rows = picked_per_row(wk.w, wk.h, wk.threads, by_mask);
+      for (int64_t r : rows) count += r;
+    }
     const int64_t most = warm ? kWarmSamples : kSamples;
     const int64_t step = std::max<int64_t>(1, (count + most - 1) / most);
-    std::vector<float> samples;
-    samples.reserve(static_cast<size_t>(count / step + 1) * d);
-    int64_t seen = 0;
-    float x[kMaxFeatures];
-    for (size_t i = 0; i < wk.size(); ++i) {
-      const bool take = fallback ? (which == 1) == (mask[i] != 0) : role[i] == which;
-      if (!take || seen++ % step) continue;
-      f.gather(i, x);
-      samples.insert(samples.end(), x, x + d);
-    }
+    std::vector<float> samples = fallback ? every_step(f, rows, step, wk.threads, by_mask)
+                                          : every_step(f, rows, step, wk.threads, by_role);
     // Brushed pixels speak louder than their number: repeated until they
     // are a third of the samples, so what the user marked shapes the model.
     const int8_t marked = which == 1 ? 1 : -1;
     std::vector<float> brushed;
     int64_t nb = 0;
+    float x[kMaxFeatures];
     for (size_t i = 0; i < wk.size(); ++i)
       if (wk.hint[i] == marked && nb++ % step == 0) {
         f.gather(i, x);
