@@ -281,6 +281,7 @@ ObjectResult select_object_region(const ObjectImage& image, const ObjectStart& s
     return refused("The start does not match the image");
   if (hints && hints->size() != n) return refused("The hints do not match the image");
   threads = std::max(1, threads);
+  const PoolScope workers(threads);  // one set of threads for every pass of this run
 
   // The start's extent.
   int64_t area = 0;

@@ -1,12 +1,60 @@
 #pragma once
-// Row-band splits over std::thread. Each band writes only its own rows, so
+// Splits over threads. Each band writes only its own rows (or chunk), so
 // what a pass computes never depends on how many threads ran it.
+//
+// Starting a thread costs more than many of the engine's passes, so a run
+// keeps one set of workers for all of them: while a PoolScope lives on a
+// thread, the splits it calls go to the scope's workers instead of new
+// threads.
 
 #include <algorithm>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 #include <thread>
 #include <vector>
 
 namespace vilo::object {
+
+// Workers that sleep between tasks.
+class WorkerPool {
+ public:
+  explicit WorkerPool(int threads);  // threads - 1 workers; the caller is the other one
+  ~WorkerPool();
+  WorkerPool(const WorkerPool&) = delete;
+  WorkerPool& operator=(const WorkerPool&) = delete;
+  int size() const { return static_cast<int>(workers_.size()) + 1; }
+  // task(t) for every t in [0, n), n <= size(); t = 0 runs on the caller.
+  // Returns when all are done.
+  void run(int n, const std::function<void(int)>& task);
+
+ private:
+  void serve(int index);
+  std::mutex mutex_;
+  std::condition_variable wake_, done_;
+  const std::function<void(int)>* task_ = nullptr;
+  int count_ = 0, pending_ = 0;
+  unsigned long generation_ = 0;
+  bool stop_ = false;
+  std::vector<std::thread> workers_;
+};
+
+// Makes the calling thread's splits use `threads` workers kept for the
+// scope's life.
+class PoolScope {
+ public:
+  explicit PoolScope(int threads);
+  ~PoolScope();
+  PoolScope(const PoolScope&) = delete;
+  PoolScope& operator=(const PoolScope&) = delete;
+
+ private:
+  WorkerPool pool_;
+  WorkerPool* previous_;
+};
+
+// The pool of the innermost PoolScope on this thread, or null.
+WorkerPool* current_pool();
 
 // Calls fn(begin, end) on contiguous ranges covering [0, count), at least
 // min_size long, on at most `threads` threads (the calling one included).
@@ -17,15 +65,20 @@ void parallel_ranges(int threads, int count, int min_size, Fn&& fn) {
     if (count > 0) fn(0, count);
     return;
   }
-  std::vector<std::thread> pool;
-  pool.reserve(n - 1);
-  for (int t = 1; t < n; ++t) {
+  auto band = [&fn, count, n](int t) {
     const int b = static_cast<int>(static_cast<long long>(count) * t / n);
     const int e = static_cast<int>(static_cast<long long>(count) * (t + 1) / n);
-    pool.emplace_back([&fn, b, e] { fn(b, e); });
+    fn(b, e);
+  };
+  if (WorkerPool* pool = current_pool(); pool && pool->size() >= n) {
+    pool->run(n, band);
+    return;
   }
-  fn(0, static_cast<int>(static_cast<long long>(count) / n));
-  for (auto& th : pool) th.join();
+  std::vector<std::thread> spawned;
+  spawned.reserve(n - 1);
+  for (int t = 1; t < n; ++t) spawned.emplace_back(band, t);
+  band(0);
+  for (auto& th : spawned) th.join();
 }
 
 // Calls fn(begin, end) on contiguous bands covering [0, count), on at most

@@ -9,6 +9,7 @@
 #include "core/object/gmm.h"
 #include "core/object/lazy_field.h"
 #include "core/object/max_flow.h"
+#include "core/object/parallel.h"
 #include "core/object/plane.h"
 #include "core/object/regions.h"
 #include "core/object/scale.h"
@@ -206,6 +207,28 @@ TEST(LazyField, EqualsTheWholePlaneBlurWhereItWasPrepared) {
       EXPECT_EQ(lazy.field().sample(p.x, p.y), whole.sample(p.x, p.y)) << p.x << "," << p.y;
     EXPECT_LT(evaluated.load(), w * h);  // only around the points
   }
+}
+
+TEST(Parallel, SplitsCoverEveryItemOnceWithOrWithoutAPool) {
+  auto cover = [](int threads, int count) {
+    std::vector<std::atomic<int>> hits(count);
+    parallel_bands(threads, count, [&](int b, int e) {
+      for (int i = b; i < e; ++i) ++hits[i];
+    });
+    for (int i = 0; i < count; ++i)
+      if (hits[i] != 1) return false;
+    return true;
+  };
+  for (int threads : {1, 3, 8}) {
+    SCOPED_TRACE(threads);
+    EXPECT_TRUE(cover(threads, 1000));  // fresh threads
+    const PoolScope scope(threads);
+    ASSERT_NE(current_pool(), nullptr);
+    for (int round = 0; round < 200; ++round)  // back-to-back tasks on the same workers
+      ASSERT_TRUE(cover(threads, 7 + round * 13 % 500)) << round;
+    EXPECT_TRUE(cover(threads + 4, 1000));  // more than the pool: fresh threads again
+  }
+  EXPECT_EQ(current_pool(), nullptr);
 }
 
 TEST(ScaleDown, AveragesAreasAndKeepsTheMean) {
