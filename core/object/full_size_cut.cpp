@@ -31,7 +31,9 @@ ByteMask full_size_cut(const FullSizeInput& in) {
       for (int32_t x = 0; x < c.width; ++x) {
         const size_t i = static_cast<size_t>(y) * c.width + x;
         const float v = level.sample((x + 0.5) * in.sx, (y + 0.5) * in.sy);
-        uint8_t s = v > 0.01f && v < 0.99f ? 2 : v >= 0.5f;
+        const bool doubtful =
+            in.doubt && in.doubt->sample((x + 0.5) * in.sx, (y + 0.5) * in.sy) > 0.f;
+        uint8_t s = doubtful || (v > 0.01f && v < 0.99f) ? 2 : v >= 0.5f;
         if (in.hints) {
           const Hint h = (*in.hints)[static_cast<size_t>(c.y + y) * W + c.x + x];
           if (h == Hint::object) s = 1;

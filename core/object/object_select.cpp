@@ -417,8 +417,12 @@ ObjectResult select_object_region(const ObjectImage& image, const ObjectStart& s
   // Back to drawable pixels, deciding again near the outline.
   observer.stage(ObjectStage::full_size, 0.f);
   const Plane& prior = lc;
-  const FullSizeInput fi{image, hints,          wk.crop,         wk.sx,         wk.sy,  labels,
-                         prior, fine_models.in, fine_models.out, run.fine.gain, params, threads};
+  Plane doubt(wk.w, wk.h);
+  for (size_t i = 0; i < wk.size(); ++i)
+    doubt.v[i] = wk.bound[i] && !wk.hint[i] && labels[i] && unary.v[i] < 0;
+  const FullSizeInput fi{image,         hints,  wk.crop, wk.sx,          wk.sy,
+                         labels,        prior,  &doubt,  fine_models.in, fine_models.out,
+                         run.fine.gain, params, threads};
   ByteMask full = full_size_cut(fi);
   if (observer.cancelled()) return cancelled();
   observer.stage(ObjectStage::finish, 0.f);
