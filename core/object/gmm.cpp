@@ -146,8 +146,9 @@ std::vector<int> kmeans_labels(const std::vector<float>& x, int n, int d, int k,
 
 constexpr int kChunk = 256;  // samples per partial sum (fixed: the sums do not follow threads)
 constexpr int kPairs = kMaxFeatures * (kMaxFeatures + 1) / 2;
-// Responsibilities this small move no moment visibly; skipping them saves
-// most of the accumulation, as one or two parts usually own a sample.
+// Responsibilities this small (a part owning one in 10^6 of a sample) move no
+// moment visibly; skipping them saves most of the accumulation, as one or two
+// parts usually own a sample.
 constexpr float kTinyShare = 1e-6f;
 // exp of a log below the best by more than this adds less than half a float
 // unit to a sum of at least 1, so leaving it out changes nothing.
@@ -219,19 +220,28 @@ Gmm parts_from(const std::vector<Moments>& moments, int n, int d, float ridge) {
   return g;
 }
 
-}  // namespace
-
-float log_density(const Gmm& model, const float* x) {
-  if (model.parts.empty()) return -1e4f;
-  const PartLog part_log = part_log_for(model.dims);
+template <int D>
+float log_density_fixed(const Gmm& model, const float* x) {
   float best = -std::numeric_limits<float>::max();
   float logs[16];
   const int k = std::min<int>(static_cast<int>(model.parts.size()), 16);
-  for (int c = 0; c < k; ++c) best = std::max(best, logs[c] = part_log(model.parts[c], x));
+  for (int c = 0; c < k; ++c) best = std::max(best, logs[c] = part_log_fixed<D>(model.parts[c], x));
   float s = 0;
   for (int c = 0; c < k; ++c)
     if (logs[c] - best > kNegligibleLog) s += std::exp(logs[c] - best);
   return best + std::log(s);
+}
+
+}  // namespace
+
+float log_density(const Gmm& model, const float* x) {
+  if (model.parts.empty()) return -1e4f;
+  using Density = float (*)(const Gmm&, const float*);
+  static constexpr Density table[kMaxFeatures + 1] = {
+      log_density_fixed<0>, log_density_fixed<1>, log_density_fixed<2>,
+      log_density_fixed<3>, log_density_fixed<4>, log_density_fixed<5>,
+      log_density_fixed<6>, log_density_fixed<7>, log_density_fixed<8>};
+  return table[std::clamp(model.dims, 0, kMaxFeatures)](model, x);
 }
 
 Gmm fit_gmm(const std::vector<float>& samples, int dims, const GmmSettings& settings,
