@@ -194,7 +194,9 @@ int main(int argc, char** argv) {
               options.mu);
   std::printf("%-11s %-8s %9s %9s %9s %8s %8s %9s %7s\n", "size", "version", "edge s", "grad s",
               "gvf s", "edge x", "gvf x", "threads x", "B/px");
-  for (const auto& [w, h] : options.sizes) {
+  for (const auto& size_pair : options.sizes) {
+    // Named copies: a lambda cannot capture structured bindings in C++17.
+    const auto w = size_pair.first, h = size_pair.second;
     const double pixels = static_cast<double>(w) * h;
     const std::string size = std::to_string(w) + "x" + std::to_string(h);
     const Figures plain = in_child(options.repeat, [&] { return run_plain(w, h, options); });

@@ -12,3 +12,11 @@ function(vilo_strict_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow
                                            -Wconversion -Wno-sign-conversion)
 endfunction()
+
+# Fuzzing: every object carries libFuzzer's coverage hooks and both
+# sanitizers; the fuzz targets add libFuzzer's own main when linked.
+if(VILO_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+                      -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()

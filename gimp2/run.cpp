@@ -3,7 +3,6 @@
 #include <libintl.h>
 
 #include <exception>
-#include <memory>
 #include <new>
 
 #include "core/procedures/procedures.h"
@@ -41,28 +40,39 @@ void load_stored_settings() {
 }
 
 // The host passes calls through unchecked: an image or drawable id that names
-// nothing would make every later host call fail or read nothing.
+// nothing would make every later host call fail or read nothing, and a
+// drawable of another image would be read in place of this image's own.
 bool arguments_name_a_drawable(gint nparams, const GimpParam* param) {
   return param != nullptr && nparams >= 3 && param[1].data.d_image >= 0 &&
          gimp_image_is_valid(param[1].data.d_image) &&
-         gimp_item_is_drawable(param[2].data.d_drawable);
+         gimp_item_is_drawable(param[2].data.d_drawable) &&
+         gimp_item_get_image(param[2].data.d_drawable) == param[1].data.d_image;
 }
 
-CallStatus run_procedure(const gchar* name, gint nparams, const GimpParam* param) {
+CallStatus run_procedure(const gchar* name, gint nparams, const GimpParam* param,
+                         const char** message) {
   const RunPlan plan = plan_run(name, param[0].data.d_int32, nparams);
-  // Released on every way out, an exception included.
-  const std::unique_ptr<GimpDrawable, decltype(&gimp_drawable_detach)> drawable(
-      gimp_drawable_get(param[2].data.d_drawable), gimp_drawable_detach);
   settings = SETTINGS_DEFAULTS;
 
   CallStatus status = plan.status;
   if (plan.source == SettingsSource::stored) load_stored_settings();
-  if (plan.source == SettingsSource::arguments) settings_from_arguments(param, settings);
+  if (plan.source == SettingsSource::arguments) {
+    settings_from_arguments(param, settings);
+    if (const char* refused = refused_arguments(settings)) {
+      *message = _(refused);
+      return CallStatus::calling_error;
+    }
+  }
   if (plan.show_dialog && !options_dialog(&settings)) status = CallStatus::cancel;
 
   if (status == CallStatus::success && plan.run) {
-    select_object(param[1].data.d_image, drawable.get(), settings);
+    const RunOutcome outcome =
+        select_object(param[1].data.d_image, param[2].data.d_drawable, settings);
     if (plan.flush_displays) gimp_displays_flush();
+    if (outcome.failed) {
+      *message = outcome.message;
+      return CallStatus::execution_error;
+    }
     if (plan.store_settings) {
       gimp_procedural_db_set_data(SETTINGS_DATA_KEY, &settings, sizeof settings);
     }
@@ -77,7 +87,7 @@ CallStatus run_procedure(const gchar* name, gint nparams, const GimpParam* param
 CallStatus run_within_boundary(const gchar* name, gint nparams, const GimpParam* param,
                                const char** message) {
   try {
-    return run_procedure(name, nparams, param);
+    return run_procedure(name, nparams, param, message);
   } catch (const std::bad_alloc&) {
     *message = _("Not enough memory for this image: the image is unchanged.");
   } catch (const std::exception&) {

@@ -13,12 +13,19 @@ ImageRunGuard::~ImageRunGuard() {
       gimp_image_remove_vectors(image_, *item);
     } else if (gimp_item_is_layer(*item)) {
       gimp_image_remove_layer(image_, *item);
+    } else if (gimp_item_is_channel(*item)) {
+      gimp_image_remove_channel(image_, *item);
     }
+  }
+  for (gint32 item : held_) {
+    if (gimp_item_is_valid(item)) gimp_item_delete(item);
   }
   gimp_image_undo_group_end(image_);
 }
 
 void ImageRunGuard::added(gint32 item) { added_.push_back(item); }
+
+void ImageRunGuard::held(gint32 item) { held_.push_back(item); }
 
 void ImageRunGuard::release(gint32 item) {
   added_.erase(std::remove(added_.begin(), added_.end(), item), added_.end());

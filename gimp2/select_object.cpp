@@ -1,9 +1,10 @@
 #include "gimp2/select_object.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdlib>
-#include <memory>
 #include <optional>
+#include <vector>
 
 #include "core/geometry/frame_contour.h"
 #include "core/geometry/stroke.h"
@@ -16,12 +17,11 @@
 
 namespace {
 
-// Where the initial outline comes from. Only a path that the host made from
-// the selection is removed again.
-struct OutlineSource {
-  gint32 path = -1;  // -1: the frame around the drawable
-  gint32 stroke = -1;
-  bool made_from_selection = false;
+// The initial outline in image coordinates: one stroke, or one per part of
+// the selection.
+struct Outline {
+  std::vector<StrokePoints> strokes;
+  bool from_frame = false;
 };
 
 struct Offsets {
@@ -29,25 +29,46 @@ struct Offsets {
   gint y = 0;
 };
 
-// The first of the ids in a list that the host handed out; the list is
-// released here.
-std::optional<gint32> first_of(gint* ids, gint count) {
-  std::optional<gint32> first;
-  if (ids != nullptr && count > 0) first = ids[0];
+// The ids of a list the host handed out; the list is released here.
+std::vector<gint32> take_ids(gint* ids, gint count) {
+  std::vector<gint32> result;
+  if (ids != nullptr && count > 0) result.assign(ids, ids + count);
   g_free(ids);
-  return first;
+  return result;
 }
 
-std::optional<gint32> first_stroke(gint32 path) {
-  gint count = 0;
-  gint* strokes = gimp_vectors_get_strokes(path, &count);
-  return first_of(strokes, count);
-}
-
-std::optional<gint32> first_path(gint32 image) {
+std::vector<gint32> paths_of(gint32 image) {
   gint count = 0;
   gint* paths = gimp_image_get_vectors(image, &count);
-  return first_of(paths, count);
+  return take_ids(paths, count);
+}
+
+std::vector<gint32> strokes_of(gint32 path) {
+  gint count = 0;
+  gint* strokes = gimp_vectors_get_strokes(path, &count);
+  return take_ids(strokes, count);
+}
+
+bool stroke_is_closed(gint32 path, gint32 stroke) {
+  gint count = 0;
+  gdouble* points = nullptr;
+  gboolean closed = FALSE;
+  gimp_vectors_stroke_get_points(path, stroke, &count, &points, &closed);
+  g_free(points);
+  return closed;
+}
+
+// Closes the stroke in place (the host may drop a redundant last segment
+// then), and reads its control points.
+StrokePoints closed_stroke(gint32 path, gint32 stroke) {
+  gimp_vectors_stroke_close(path, stroke);
+  gint count = 0;
+  gdouble* points = nullptr;
+  gboolean closed = FALSE;
+  gimp_vectors_stroke_get_points(path, stroke, &count, &points, &closed);
+  StrokePoints result = stroke_copy_of(points, count);
+  g_free(points);
+  return result;
 }
 
 GimpParam int32_param(gint32 value) {
@@ -71,13 +92,6 @@ GimpParam drawable_param(gint32 drawable) {
   return param;
 }
 
-GimpParam float_param(double value) {
-  GimpParam param;
-  param.type = GIMP_PDB_FLOAT;
-  param.data.d_float = value;
-  return param;
-}
-
 // Calls a host procedure by name; true when it reported success. Its return
 // values are released in every case.
 template <std::size_t N>
@@ -97,72 +111,63 @@ void call_sel2path(gint32 image, gint32 drawable) {
   run_host_procedure("plug_in_sel2path", params);
 }
 
-// Blurs the layer in place, both directions; true when the host did it.
-bool blur(gint32 image, gint32 layer, double radius) {
-  GimpParam params[] = {int32_param(GIMP_RUN_NONINTERACTIVE),
-                        image_param(image),
-                        drawable_param(layer),
-                        float_param(radius),
-                        int32_param(1) /* horizontal */,
-                        int32_param(1) /* vertical */};
-  return run_host_procedure("plug_in_gauss_iir", params);
+// The host inserts its path above the active one, which need not be the top
+// of the list: the new path is the one that was not there before.
+std::optional<gint32> path_made_from_selection(gint32 image, gint32 drawable) {
+  const std::vector<gint32> before = paths_of(image);
+  call_sel2path(image, drawable);
+  for (gint32 path : paths_of(image)) {
+    if (std::find(before.begin(), before.end(), path) == before.end()) return path;
+  }
+  return std::nullopt;
 }
 
-// The path made from the selection is the one that was not in the image
-// before: when the host made none, the image's first path is the user's own
-// and must be neither used as the selection's outline nor removed.
-std::optional<OutlineSource> outline_from_selection(gint32 image, gint32 drawable,
-                                                    ImageRunGuard& guard) {
-  const std::optional<gint32> before = first_path(image);
-  call_sel2path(image, drawable);
-  const std::optional<gint32> made = first_path(image);
-  if (!made || (before && *made == *before)) return std::nullopt;
+// Every closed stroke of the host's path is one part of the selection (an
+// outer outline or a hole); the path leaves the image as soon as they are
+// read. Nothing when the host made no path or a path without strokes.
+std::optional<Outline> outline_from_selection(gint32 image, gint32 drawable, ImageRunGuard& guard) {
+  const std::optional<gint32> made = path_made_from_selection(image, drawable);
+  if (!made) return std::nullopt;
   guard.added(*made);
 
-  const std::optional<gint32> stroke = first_stroke(*made);
-  if (!stroke) {
-    gimp_image_remove_vectors(image, *made);
-    guard.release(*made);
-    return std::nullopt;
+  Outline outline;
+  const std::vector<gint32> strokes = strokes_of(*made);
+  for (gint32 stroke : strokes) {
+    if (stroke_is_closed(*made, stroke)) outline.strokes.push_back(closed_stroke(*made, stroke));
   }
-  return OutlineSource{*made, *stroke, true};
+  // A path of open strokes only: its first stroke, closed, as for a path of
+  // the user's.
+  if (outline.strokes.empty() && !strokes.empty()) {
+    outline.strokes.push_back(closed_stroke(*made, strokes[0]));
+  }
+  gimp_image_remove_vectors(image, *made);
+  guard.release(*made);
+  if (outline.strokes.empty()) return std::nullopt;
+  return outline;
 }
 
-OutlineSource outline_from_paths(gint32 image) {
-  const std::optional<gint32> path = first_path(image);
-  if (!path) return {};
-  const std::optional<gint32> stroke = first_stroke(*path);
-  if (!stroke) return {};
-  return OutlineSource{*path, *stroke, false};
+// The first stroke of the image's first path, closed in place; later strokes
+// and paths are never looked at. The frame when there is none.
+Outline outline_from_paths(gint32 image) {
+  Outline outline;
+  const std::vector<gint32> paths = paths_of(image);
+  const std::vector<gint32> strokes = paths.empty() ? std::vector<gint32>{} : strokes_of(paths[0]);
+  if (strokes.empty()) {
+    outline.from_frame = true;
+  } else {
+    outline.strokes.push_back(closed_stroke(paths[0], strokes[0]));
+  }
+  return outline;
 }
 
 // Paths live in image coordinates, the snake in the drawable's pixels.
-void shift(StrokePoints& stroke, double dx, double dy) {
-  for (int32_t i = 0; i + 1 < stroke.length; i += 2) {
-    stroke.coords[i] += dx;
-    stroke.coords[i + 1] += dy;
+void shift(std::vector<StrokePoints>& strokes, double dx, double dy) {
+  for (StrokePoints& stroke : strokes) {
+    for (int32_t i = 0; i + 1 < stroke.length; i += 2) {
+      stroke.coords[i] += dx;
+      stroke.coords[i + 1] += dy;
+    }
   }
-}
-
-// The initial stroke in drawable pixels. A path's stroke is closed in place
-// first; a path made from the selection leaves the image before the snake.
-StrokePoints initial_stroke(gint32 image, const OutlineSource& source, GimpDrawable* drawable,
-                            const Offsets& offsets, ImageRunGuard& guard) {
-  if (source.path < 0) return frame_contour(drawable->width, drawable->height);
-
-  gimp_vectors_stroke_close(source.path, source.stroke);
-  gint count = 0;
-  gdouble* points = nullptr;
-  gboolean closed = FALSE;
-  gimp_vectors_stroke_get_points(source.path, source.stroke, &count, &points, &closed);
-  StrokePoints stroke = stroke_copy_of(points, count);
-  g_free(points);
-  if (source.made_from_selection) {
-    gimp_image_remove_vectors(image, source.path);
-    guard.release(source.path);
-  }
-  shift(stroke, -offsets.x, -offsets.y);
-  return stroke;
 }
 
 int thread_count() {
@@ -172,60 +177,83 @@ int thread_count() {
   return threads < 1 ? 1 : threads;
 }
 
-void apply_result(gint32 image, const StrokePoints& stroke, const SnakeSettings& settings,
-                  ImageRunGuard& guard) {
+// The result path, one closed Bezier stroke per part, becomes the selection
+// (a hole stays a hole). With `must_enclose`, a result whose interior holds
+// no pixel puts the selection back as it was and returns false; the path
+// then goes too, kept or not.
+bool apply_result(gint32 image, const std::vector<StrokePoints>& strokes,
+                  const SnakeSettings& settings, bool must_enclose, ImageRunGuard& guard) {
+  const gint32 selection = gimp_image_get_selection(image);
+  gint32 saved = -1;
+  if (must_enclose) {
+    saved = gimp_channel_copy(selection);
+    guard.held(saved);
+  }
   const gint32 path = gimp_vectors_new(image, _("Vilo path"));
   gimp_image_add_vectors(image, path, -1);
   guard.added(path);
-  gimp_vectors_stroke_new_from_points(path, GIMP_VECTORS_STROKE_TYPE_BEZIER, stroke.length,
-                                      stroke.coords.get(), TRUE);
+  for (const StrokePoints& stroke : strokes) {
+    gimp_vectors_stroke_new_from_points(path, GIMP_VECTORS_STROKE_TYPE_BEZIER, stroke.length,
+                                        stroke.coords.get(), TRUE);
+  }
   gimp_vectors_to_selection(path, GIMP_CHANNEL_OP_REPLACE, TRUE, FALSE, 0.0, 0.0);
+  if (must_enclose && gimp_selection_is_empty(image)) {
+    gimp_channel_combine_masks(selection, saved, GIMP_CHANNEL_OP_REPLACE, 0, 0);
+    return false;
+  }
   if (settings.export_path == 0) gimp_image_remove_vectors(image, path);
   guard.release(path);
+  return true;
+}
+
+std::optional<double> blur_radius(const SnakeSettings& settings) {
+  if (!flag_exactly_one(settings.gaussian_blur)) return std::nullopt;
+  return settings.blur_radius;
 }
 
 }  // namespace
 
-void select_object(gint32 image, GimpDrawable* drawable, const SnakeSettings& settings) {
+RunOutcome select_object(gint32 image, gint32 drawable, const SnakeSettings& settings) {
   ImageRunGuard guard(image);
 
-  OutlineSource source;
+  Outline outline;
   if (!gimp_selection_is_empty(image)) {
-    const std::optional<OutlineSource> from_selection =
-        outline_from_selection(image, drawable->drawable_id, guard);
+    std::optional<Outline> from_selection = outline_from_selection(image, drawable, guard);
     // Nothing to start from: the user's selection stays as it was.
-    if (!from_selection) return;
-    source = *from_selection;
-    gimp_selection_none(image);
+    if (!from_selection) return {};
+    outline = std::move(*from_selection);
   } else {
-    source = outline_from_paths(image);
+    outline = outline_from_paths(image);
   }
 
+  gint width = gimp_drawable_width(drawable);
+  gint height = gimp_drawable_height(drawable);
   Offsets offsets;
-  gimp_drawable_offsets(drawable->drawable_id, &offsets.x, &offsets.y);
-
-  const gint32 layer = gimp_layer_new_from_drawable(drawable->drawable_id, image);
-  gimp_image_add_layer(image, layer, -1);
-  guard.added(layer);
-  // Detached on every way out, after the layer's last use.
-  std::unique_ptr<GimpDrawable, decltype(&gimp_drawable_detach)> working(gimp_drawable_get(layer),
-                                                                         gimp_drawable_detach);
-  // A failed blur leaves the copy as it was, and the run goes on with it.
-  if (flag_exactly_one(settings.gaussian_blur)) blur(image, layer, settings.blur_radius);
-  fault_point("working_layer");
-
-  StrokePoints stroke = initial_stroke(image, source, drawable, offsets, guard);
+  gimp_drawable_offsets(drawable, &offsets.x, &offsets.y);
+  if (outline.from_frame) {
+    outline.strokes.push_back(
+        frame_contour(static_cast<uint32_t>(width), static_cast<uint32_t>(height)));
+  } else {
+    shift(outline.strokes, -offsets.x, -offsets.y);
+  }
 
   GimpProgress progress;
-  GimpDrawable* pixels = working.get();
-  fit_stroke(
-      stroke, [pixels] { return read_intensity(pixels); }, settings, thread_count(), progress);
+  const std::optional<double> radius = blur_radius(settings);
+  fit_strokes(
+      outline.strokes,
+      [drawable, radius] {
+        std::optional<IntGrid> intensity = read_intensity(drawable, radius);
+        fault_point("working_layer");
+        return intensity;
+      },
+      settings, thread_count(), progress);
   fault_point("after_snake");
 
-  shift(stroke, offsets.x, offsets.y);
-  apply_result(image, stroke, settings, guard);
-
-  gimp_image_remove_layer(image, layer);
-  guard.release(layer);
+  shift(outline.strokes, offsets.x, offsets.y);
+  if (!apply_result(image, outline.strokes, settings, !outline.from_frame, guard)) {
+    return {true, _("The outline encloses no pixel (a stroke of fewer than three anchors, or an "
+                    "object too small to hold one): the selection is unchanged.")};
+  }
   g_log(nullptr, G_LOG_LEVEL_MESSAGE, "%s", _("Done."));
+  return {};
 }

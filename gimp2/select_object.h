@@ -3,7 +3,16 @@
 
 #include "core/procedures/settings.h"
 
+// How a run ended. A run that could not make a selection leaves the image
+// as it was and says why.
+struct RunOutcome {
+  bool failed = false;
+  const char* message = nullptr;  // why, translated; set only when failed
+};
+
 // One selection run on the image: finds the initial outline, moves it as a
-// snake over a working copy of the drawable and replaces the selection with
-// the result, all in one undo group. Reports nothing to its caller.
-void select_object(gint32 image, GimpDrawable* drawable, const SnakeSettings& settings);
+// snake over the drawable's pixels and replaces the selection with the
+// result, all in one undo group. The image is not touched until the result
+// is ready (a host-made path of the selection lives only while its points
+// are read), so a run that is cancelled or crashes leaves it as it was.
+RunOutcome select_object(gint32 image, gint32 drawable, const SnakeSettings& settings);

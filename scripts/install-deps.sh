@@ -3,7 +3,7 @@
 set -eu
 packages=(gimp libgimp2.0-dev cmake g++ make pkg-config googletest libgtest-dev
           xvfb xauth xdotool x11-utils imagemagick libx11-dev gettext locales python3
-          debhelper dpkg-dev fakeroot lintian)
+          debhelper dpkg-dev fakeroot lintian clang libclang-rt-dev)
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||

@@ -10,25 +10,24 @@
 #include <thread>
 #include <vector>
 
-// Each diffusion step needs all of the previous step's field, so the plain
-// way is a pass over the whole grid per step, bound by memory traffic. Here
-// the grid is cut into bands of rows, and each band runs many steps in one
-// sweep across the columns: step j of column c is made as soon as step j - 1
-// of columns c - 1, c and c + 1 exist, and only about two columns per step
-// are kept, so the intermediate steps stay in cache. Bands are skewed (step j of
-// a band covers its rows shifted up by j) and take the two rows above them
-// from the band before, which runs a few columns ahead, possibly on another
-// thread; so nothing is computed twice, and the last step can be written
-// into the grid the sweep reads, even the gradient's own storage. Every cell
+#include "core/image/sweep_plan.h"
+
+// The step of gvf.h, cell by cell, as the plain transcription in
+// tests/reference/straightforward.h makes it; the unit tests hold this
+// version to it bit for bit. Its Laplacians are `inner`, `mirrored` and
+// `corner` below.
+//
+// Each step needs all of the previous step's field, so the plain way is a
+// pass over the whole grid per step, bound by memory traffic. Here the grid
+// is cut into bands of rows, and each band runs many steps in one sweep
+// across the columns (see BandSweep): step j of column c is made as soon as
+// step j - 1 of columns c - 1, c and c + 1 exist, and only about two columns
+// per step are kept, so the intermediate steps stay in cache. Every cell
 // goes through the same expressions, in the same order, as in the plain
-// two-pass step, so the bits are the same whatever the bands and threads.
+// step, so the bits are the same whatever the bands and threads.
 
 namespace {
 
-// Steps done in one sweep when all of them fit; beyond that, sweeps of
-// PASS_STEPS steps each.
-constexpr int32_t SINGLE_SWEEP_STEPS = 64;
-constexpr int32_t PASS_STEPS = 32;
 // Each column step has a fixed cost (calls, edges, runs of memory starting
 // afresh) that bands this high spread over enough rows; their working set
 // streams from the shared cache fast enough. Measured: 1536 beats 768 by a
@@ -43,44 +42,61 @@ void prefetch(const Vector2* column, int32_t from, int32_t to) {
   __builtin_prefetch(column + to - 1);
 }
 
-// One cell's step from its Laplacian l, with kept = 1 - B in both lanes and
-// pull = B * G, where B = Gx * Gx + Gy * Gy: the same for every step, so
-// made once per column and sweep (see `weights`) rather than at each step.
+// The step of one cell from its L, with kept = 1 - B in both lanes and
+// pull = B * G: the same for every step, so made once per column and sweep
+// (see `weights`) rather than at each step.
 Vector2 diffused(Vector2 u, Vector2 l, Vector2 kept, Vector2 pull, double mu4) {
   return {(kept.x * u.x + mu4 * l.x) + pull.x, (kept.y * u.y + mu4 * l.y) + pull.y};
 }
 
-// 0.25 * (2 * a + b + c) - centre: a border cell with its mirrored neighbour a.
+// L of a border cell, its mirrored neighbour a counted twice.
 Vector2 mirrored(Vector2 a, Vector2 b, Vector2 c, Vector2 centre) {
   return {0.25 * (2 * a.x + b.x + c.x) - centre.x, 0.25 * (2 * a.y + b.y + c.y) - centre.y};
 }
 
-// 0.25 * (left + right + up + down) - centre.
+// L of an inner cell.
 Vector2 inner(Vector2 left, Vector2 right, Vector2 up, Vector2 down, Vector2 centre) {
   return {0.25 * (left.x + right.x + up.x + down.x) - centre.x,
           0.25 * (left.y + right.y + up.y + down.y) - centre.y};
 }
 
-// 0.5 * (across + along) - centre: a corner.
+// L of a corner: both mirrored neighbours counted twice.
 Vector2 corner(Vector2 across, Vector2 along, Vector2 centre) {
   return {0.5 * (across.x + along.x) - centre.x, 0.5 * (across.y + along.y) - centre.y};
 }
 
-// Two cells, x and y of each, in one vector; every lane goes through the
-// scalar expressions above, operation for operation.
+// Two cells, x and y of each, in one vector (a vector extension that GCC and
+// Clang share); every lane goes through the scalar expressions above,
+// operation for operation.
 typedef double Pair2 __attribute__((vector_size(32)));
+
+#define VILO_ALWAYS_INLINE __attribute__((always_inline)) inline
+
+// Lane moves, as macros so that no vector is returned across a call in the
+// plain build. Lanes are only moved, never computed, so either builtin gives
+// the same bits; older GCC has only its own.
+#if defined(__has_builtin)
+#if __has_builtin(__builtin_shufflevector)
+#define VILO_SHUFFLE(a, b, i0, i1, i2, i3) __builtin_shufflevector(a, b, i0, i1, i2, i3)
+#endif
+#endif
+#ifndef VILO_SHUFFLE
 typedef long long PairIndex __attribute__((vector_size(32)));
+#define VILO_SHUFFLE(a, b, i0, i1, i2, i3) __builtin_shuffle(a, b, PairIndex{i0, i1, i2, i3})
+#endif
+// The pair one cell further down: the second cell of `a`, the first of `b`.
+#define VILO_SHIFTED(a, b) VILO_SHUFFLE(a, b, 2, 3, 4, 5)
+// x and y of each cell swapped.
+#define VILO_SWAPPED(a) VILO_SHUFFLE(a, a, 1, 0, 3, 2)
 
 // Taken by reference, so that no vector crosses a call in the plain build.
 #define VILO_LOAD(v, cells) __builtin_memcpy(&(v), (cells), sizeof(v))
 
-// One pair of cells, read before it is written: every lane goes through the
-// scalar expressions above, operation for operation.
+// One pair of cells, read before it is written.
 template <bool Edge>
-__attribute__((always_inline)) inline void inner_pair(const Vector2* left, const Vector2* right,
-                                                      const Vector2* kept, const Vector2* pull,
-                                                      Vector2* out, Pair2 up, Pair2 centre,
-                                                      Pair2 down, Pair2 weight) {
+VILO_ALWAYS_INLINE void inner_pair(const Vector2* left, const Vector2* right, const Vector2* kept,
+                                   const Vector2* pull, Vector2* out, const Pair2& up,
+                                   const Pair2& centre, const Pair2& down, const Pair2& weight) {
   const Pair2 quarter = {0.25, 0.25, 0.25, 0.25}, two = {2, 2, 2, 2};
   Pair2 l, r, k, p;
   VILO_LOAD(l, left);
@@ -108,7 +124,7 @@ void weights(const Vector2* gradient, Vector2* kept, Vector2* pull, int32_t from
     Pair2 g;
     VILO_LOAD(g, gradient + i);
     const Pair2 squares = g * g;
-    const Pair2 b = squares + __builtin_shuffle(squares, PairIndex{1, 0, 3, 2});
+    const Pair2 b = squares + VILO_SWAPPED(squares);
     const Pair2 k = one - b, p = b * g;
     __builtin_memcpy(kept + i, &k, sizeof k);
     __builtin_memcpy(pull + i, &p, sizeof p);
@@ -126,11 +142,10 @@ void weights(const Vector2* gradient, Vector2* kept, Vector2* pull, int32_t from
 // own storage, or `left` and `right`: each pair of cells of those is read
 // before it is written.
 template <bool Edge>
-__attribute__((always_inline)) inline int32_t inner_rows(const Vector2* left,
-                                                         const Vector2* __restrict mid,
-                                                         const Vector2* right, const Vector2* kept,
-                                                         const Vector2* pull, Vector2* out,
-                                                         int32_t from, int32_t to, double mu4) {
+VILO_ALWAYS_INLINE int32_t inner_rows(const Vector2* left, const Vector2* __restrict mid,
+                                      const Vector2* right, const Vector2* kept,
+                                      const Vector2* pull, Vector2* out, int32_t from, int32_t to,
+                                      double mu4) {
   const Pair2 weight = {mu4, mu4, mu4, mu4};
   int32_t i = from;
   if (i + 2 > to) return i;
@@ -145,8 +160,8 @@ __attribute__((always_inline)) inline int32_t inner_rows(const Vector2* left,
     Pair2 next, after;
     VILO_LOAD(next, mid + i + 2);
     VILO_LOAD(after, mid + i + 4);
-    const Pair2 down = __builtin_shuffle(centre, next, PairIndex{2, 3, 4, 5});
-    const Pair2 below = __builtin_shuffle(next, after, PairIndex{2, 3, 4, 5});
+    const Pair2 down = VILO_SHIFTED(centre, next);
+    const Pair2 below = VILO_SHIFTED(next, after);
     inner_pair<Edge>(left + i, right + i, kept + i, pull + i, out + i, up, centre, down, weight);
     inner_pair<Edge>(left + i + 2, right + i + 2, kept + i + 2, pull + i + 2, out + i + 2, down,
                      next, below, weight);
@@ -156,7 +171,7 @@ __attribute__((always_inline)) inline int32_t inner_rows(const Vector2* left,
   if (i + 4 <= to) {
     Pair2 next;
     VILO_LOAD(next, mid + i + 2);
-    const Pair2 down = __builtin_shuffle(centre, next, PairIndex{2, 3, 4, 5});
+    const Pair2 down = VILO_SHIFTED(centre, next);
     inner_pair<Edge>(left + i, right + i, kept + i, pull + i, out + i, up, centre, down, weight);
     up = down;
     centre = next;
@@ -174,15 +189,15 @@ __attribute__((always_inline)) inline int32_t inner_rows(const Vector2* left,
 // One step for rows [lo, hi) of one column. Pointers address row lo; the
 // step before must hold rows lo - 1 and hi too unless they are off the grid.
 // `edge` columns have left == right, the mirrored inner column. Built for
-// wider vector units too where the processor has them; the operations and
-// their order are the same in every build, so are the bits.
-#if defined(__GNUC__) && defined(__x86_64__) && !defined(__AVX2__) && !defined(__clang__)
+// wider vector units too where the processor has them (GCC and Clang pick
+// the clone at load time); the operations and their order are the same in
+// every build, so are the bits.
+#if defined(__x86_64__) && !defined(__AVX2__)
 __attribute__((target_clones("avx2", "default")))
 #endif
 void step_column(const Vector2* left, const Vector2* mid, const Vector2* right,
                  const Vector2* kept, const Vector2* pull, Vector2* out, int32_t lo, int32_t hi,
-                 int32_t height,
-                 bool edge, double mu4) {
+                 int32_t height, bool edge, double mu4) {
   const int32_t count = hi - lo;
   const int32_t last = hi == height ? count - 1 : count;
   int32_t i = 0;
@@ -245,16 +260,187 @@ struct Sweep {
   int32_t steps;
 };
 
-// Step j of band b covers the band's rows shifted up by j (the last band
-// reaches down to the bottom row). Its two rows above come from band b - 1,
-// which runs a few columns ahead and hands them over in a carry buffer, so
-// nothing is computed twice. Writing step `steps` into the source's own
-// storage is safe: band b - 1 is done with those columns, and band b + 1 and
-// later columns of band b only read rows below them.
+// What every band of a diffusion shares.
+struct Layout {
+  int32_t width;
+  int32_t height;
+  int32_t max_steps;    // of any sweep
+  std::size_t segment;  // cells of a slot: a band's rows over all its steps
+  double mu4;
+};
+
+// One band's share of one sweep. Step j of the band covers its rows shifted
+// up by j (the last band reaches down to the bottom row). Its two rows above
+// come from the band before, which runs a few columns ahead, possibly on
+// another thread, and hands them over in a carry, so nothing is computed
+// twice. Writing the sweep's last step into the source's own storage is
+// safe: the band before is done with those columns, and the band after and
+// later columns of this band only read rows below them.
+class BandSweep {
+ public:
+  // `ring` and `kept_and_pull` are the calling thread's buffers. `carry_in`
+  // (null for the first band) holds the rows the band before hands on,
+  // `carry_out` (null for the last band) those this one hands on. The band
+  // before publishes its progress in `ahead` (null for the first band), this
+  // one in `done`: the count of its column steps finished.
+  BandSweep(const Layout& layout, const Sweep& sweep, Band band, Vector2* ring,
+            Vector2* kept_and_pull, const Vector2* carry_in, Vector2* carry_out,
+            const std::atomic<int32_t>* ahead, std::atomic<int32_t>& done)
+      : layout_(layout),
+        sweep_(sweep),
+        band_(band),
+        ring_(ring),
+        kept_and_pull_(kept_and_pull),
+        carry_in_(carry_in),
+        carry_out_(carry_out),
+        ahead_(ahead),
+        done_(done),
+        // Step 0 is read where it lies when nothing overwrites it too early:
+        // the rows this band reads there lie at least 2 above what the band
+        // before writes, and the band after writes them only once this band
+        // is past them.
+        direct_(sweep.steps >= 2 || sweep.source != sweep.target),
+        rows_from_(lo(sweep.steps)),
+        weight_to_(hi(1)) {}
+
+  // `report(fraction)` is called now and then with the fraction done.
+  template <typename Report>
+  void run(Report&& report) {
+    const int32_t total = layout_.width + sweep_.steps;
+    for (int32_t step = 0; step < total; ++step) {
+      column_step(step);
+      done_.store(step + 1, std::memory_order_release);
+      if (step % 64 == 63) report(static_cast<double>(step + 1) / total);
+    }
+    report(1.0);
+  }
+
+ private:
+  bool first() const { return carry_in_ == nullptr; }
+  bool last() const { return carry_out_ == nullptr; }
+
+  // The rows of step j.
+  int32_t lo(int32_t j) const { return std::max(0, band_.top - j); }
+  int32_t hi(int32_t j) const { return last() ? layout_.height : band_.bottom - j; }
+
+  // A row has the same place in a slot at every step, index 0 holding row
+  // top - max_steps - 2.
+  std::size_t index(int32_t row) const {
+    return static_cast<std::size_t>(row - (band_.top - layout_.max_steps - 2));
+  }
+
+  // Step j of column c takes the slot of step j - 1 of column c - 1, its
+  // left neighbour, which nothing reads after it: one slot per diagonal
+  // c - j, and 2 * steps + 2 of them live at once rather than three columns
+  // per step: a third less working set to bring in. A sweep reads diagonals
+  // from step - 2 * steps - 1 to step: counted from the last multiple of
+  // their number below step, they wrap once at most, with no division.
+  Vector2* slot(int32_t j, int32_t c) const {
+    int32_t d = c - j - ring_origin_;
+    if (d < 0) d += diagonals();
+    return ring_ + static_cast<std::size_t>(d) * layout_.segment;
+  }
+  int32_t diagonals() const { return 2 * layout_.max_steps + 2; }
+
+  // 1 - B and B * G of column c, made when step 1 reaches it and read by
+  // steps 2 to `steps` after it: the columns step - max_steps to step - 1,
+  // by column from the last multiple of max_steps below step.
+  Vector2* kept(int32_t c) const {
+    int32_t w = c - weights_origin_;
+    if (w < 0) w += layout_.max_steps;
+    return kept_and_pull_ + static_cast<std::size_t>(2 * w) * layout_.segment;
+  }
+  Vector2* pull(int32_t c) const { return kept(c) + layout_.segment; }
+
+  // The two rows of step j of column c handed from one band to the next,
+  // laid out by step, c + j, so that one step's entries are adjacent.
+  std::size_t carry(int32_t j, int32_t c) const {
+    return (static_cast<std::size_t>(c + j) * layout_.max_steps + j) * 2;
+  }
+
+  // Step j of column c is in its slot: take the two rows above from the
+  // band before and hand the last two on to the band after.
+  void exchange(int32_t j, int32_t c) const {
+    Vector2* s = slot(j, c);
+    if (!first()) std::copy_n(carry_in_ + carry(j, c), 2, s + index(band_.top - j - 2));
+    if (!last()) std::copy_n(s + index(band_.bottom - j - 2), 2, carry_out_ + carry(j, c));
+  }
+
+  // Row `row` of step j of column c.
+  const Vector2* before(int32_t j, int32_t c, int32_t row) const {
+    if (j == 0 && direct_) return sweep_.source->column(c) + row;
+    return slot(j, c) + index(row);
+  }
+
+  // Column step `step` takes in column `step` and makes step j of column
+  // step - j for every j of the sweep.
+  void column_step(int32_t step) {
+    const int32_t steps = sweep_.steps;
+    const int32_t width = layout_.width;
+    if (step - ring_origin_ == diagonals()) ring_origin_ = step;
+    if (step - weights_origin_ == layout_.max_steps) weights_origin_ = step;
+    if (!first()) {
+      while (ahead_->load(std::memory_order_acquire) < step + 1) std::this_thread::yield();
+    }
+    // The band's rows of a column are a short run far from the previous
+    // column's: ask for them a few columns early, or every load of them
+    // waits for memory.
+    if (step + PREFETCH_COLUMNS < width) {
+      prefetch(sweep_.gradient->column(step + PREFETCH_COLUMNS), rows_from_, hi(0));
+      if (sweep_.source != sweep_.gradient)
+        prefetch(sweep_.source->column(step + PREFETCH_COLUMNS), lo(0), hi(0));
+    }
+    if (step < width && !direct_) {
+      const Vector2* from = sweep_.source->column(step);
+      std::copy(from + lo(0), from + hi(0), slot(0, step) + index(lo(0)));
+      exchange(0, step);
+    }
+    // The rows every step of the sweep reads: lo(steps) to hi(1).
+    if (step >= 1 && step <= width) {
+      const int32_t c = step - 1;
+      weights(sweep_.gradient->column(c) + rows_from_, kept(c) + index(rows_from_),
+              pull(c) + index(rows_from_), 0, weight_to_ - rows_from_);
+    }
+    for (int32_t j = 1; j <= steps; ++j) {
+      const int32_t c = step - j;
+      if (c < 0) break;
+      if (c >= width) continue;
+      const bool edge = c == 0 || c == width - 1;
+      const int32_t cl = c == 0 ? 1 : c - 1;
+      const int32_t cr = c == width - 1 ? width - 2 : c + 1;
+      const int32_t from = lo(j), to = hi(j);
+      // The last step may overwrite the gradient's cells: no step of any
+      // band reads them any more, this one reads each before its write.
+      Vector2* out = j == steps ? sweep_.target->column(c) + from : slot(j, c) + index(from);
+      const std::size_t at = index(from);
+      step_column(before(j - 1, cl, from), before(j - 1, c, from), before(j - 1, cr, from),
+                  kept(c) + at, pull(c) + at, out, from, to, layout_.height, edge, layout_.mu4);
+      if (j < steps) exchange(j, c);
+    }
+  }
+
+  const Layout& layout_;
+  const Sweep& sweep_;
+  const Band band_;
+  Vector2* const ring_;
+  Vector2* const kept_and_pull_;
+  const Vector2* const carry_in_;
+  Vector2* const carry_out_;
+  const std::atomic<int32_t>* const ahead_;
+  std::atomic<int32_t>& done_;
+  const bool direct_;
+  const int32_t rows_from_;  // the first gradient row the sweep reads
+  const int32_t weight_to_;  // and one past the last
+  int32_t ring_origin_ = 0;
+  int32_t weights_origin_ = 0;
+};
+
+// The bands of a grid and the buffers their sweeps use, made once for all
+// sweeps of a diffusion: their size depends on the steps of a sweep, never
+// on the number of sweeps.
 class Diffusion {
  public:
-  Diffusion(int32_t width, int32_t height, int32_t max_steps, double mu, int threads)
-      : width_(width), height_(height), max_steps_(max_steps), mu4_(4 * mu) {
+  Diffusion(int32_t width, int32_t height, int32_t max_steps, double mu, int threads) {
     // Bands no higher than BAND_ROWS, as many for every thread, but none
     // lower than the rows a sweep shifts its steps by.
     const int32_t per_thread = (height + BAND_ROWS * threads - 1) / (BAND_ROWS * threads);
@@ -267,10 +453,11 @@ class Diffusion {
       tallest = std::max(tallest, bottom - top);
     }
     threads_ = std::min(threads, count);
-    segment_ = static_cast<std::size_t>(tallest + max_steps + 2);
+    layout_ = {width, height, max_steps, static_cast<std::size_t>(tallest + max_steps + 2), 4 * mu};
     for (int t = 0; t < threads_; ++t) {
-      rings_.emplace_back(new Vector2[static_cast<std::size_t>(2 * max_steps + 2) * segment_]);
-      weights_.emplace_back(new Vector2[static_cast<std::size_t>(2 * max_steps) * segment_]);
+      rings_.emplace_back(
+          new Vector2[static_cast<std::size_t>(2 * max_steps + 2) * layout_.segment]);
+      weights_.emplace_back(new Vector2[static_cast<std::size_t>(2 * max_steps) * layout_.segment]);
     }
     // Band b hands its rows on in carry slot b % 2. Band b + 2 writes an
     // entry of that slot at the step band b + 1 reads it, and only once band
@@ -288,8 +475,9 @@ class Diffusion {
   // are, and so do the bits.
   void limit_threads(int threads) { threads_ = std::clamp(threads, 1, threads_); }
 
-  // The share of thread t in a sweep; `done(fraction)` is called on the way
-  // with the fraction of that share finished.
+  // The share of thread t in a sweep: bands t, t + threads, ... in turn;
+  // `done(fraction)` is called on the way with the fraction of that share
+  // finished.
   template <typename Done>
   void run(const Sweep& sweep, int t, Barrier& barrier, Done&& done) {
     for (std::size_t b = t; b < bands_.size(); b += threads_) done_[b].store(0);
@@ -298,145 +486,21 @@ class Diffusion {
     for (std::size_t b = t; b < bands_.size(); b += threads_) ++mine;
     int finished = 0;
     for (std::size_t b = t; b < bands_.size(); b += threads_, ++finished) {
-      sweep_band(sweep, b, t, [&](double part) { done((finished + part) / mine); });
+      const bool first = b == 0, last = b + 1 == bands_.size();
+      Vector2* carry_in = first ? nullptr : carry_.get() + ((b - 1) % carry_slots_) * carry_size_;
+      Vector2* carry_out = last ? nullptr : carry_.get() + (b % carry_slots_) * carry_size_;
+      BandSweep band(layout_, sweep, bands_[b], rings_[t].get(), weights_[t].get(), carry_in,
+                     carry_out, first ? nullptr : &done_[b - 1], done_[b]);
+      band.run([&](double part) { done((finished + part) / mine); });
     }
     barrier.wait();
   }
 
  private:
-  template <typename Done>
-  void sweep_band(const Sweep& sweep, std::size_t b, int t, Done&& done) {
-    const Band band = bands_[b];
-    const int32_t steps = sweep.steps;
-    const bool first = b == 0;
-    const bool last = b + 1 == bands_.size();
-    auto lo = [&](int32_t j) { return std::max(0, band.top - j); };
-    auto hi = [&](int32_t j) { return last ? height_ : band.bottom - j; };
-    // A row has the same place in a slot at every step, index 0 holding
-    // row top - max_steps - 2.
-    auto index = [&](int32_t, int32_t row) {
-      return static_cast<std::size_t>(row - (band.top - max_steps_ - 2));
-    };
-    // Step j of column c takes the slot of step j - 1 of column c - 1, its
-    // left neighbour, which nothing reads after it: one slot per diagonal
-    // c - j, and 2 * steps + 2 of them live at once rather than three
-    // columns per step: a third less working set to bring in.
-    Vector2* ring = rings_[t].get();
-    // A pass reads diagonals from step - 2 * steps - 1 to step: from the
-    // last multiple of their count below step, one wrap at most, and no
-    // division in the column steps.
-    const int32_t diagonals = 2 * max_steps_ + 2;
-    int32_t ring_origin = 0;
-    auto slot = [&](int32_t j, int32_t c) {
-      int32_t d = c - j - ring_origin;
-      if (d < 0) d += diagonals;
-      return ring + static_cast<std::size_t>(d) * segment_;
-    };
-    // Carries are laid out by step, c + j, so that one step's entries are
-    // adjacent.
-    Vector2* carry_in = first ? nullptr : carry_.get() + ((b - 1) % carry_slots_) * carry_size_;
-    Vector2* carry_out = last ? nullptr : carry_.get() + (b % carry_slots_) * carry_size_;
-    auto carry = [&](Vector2* of_band, int32_t j, int32_t c) {
-      return of_band + (static_cast<std::size_t>(c + j) * max_steps_ + j) * 2;
-    };
-    // Step j of column c is in its slot: take the two rows above from band
-    // b - 1 and hand the last two on to band b + 1.
-    auto exchange = [&](int32_t j, int32_t c) {
-      Vector2* s = slot(j, c);
-      if (!first) {
-        s += index(j, band.top - j - 2);
-        const Vector2* in = carry(carry_in, j, c);
-        s[0] = in[0];
-        s[1] = in[1];
-      }
-      if (!last) {
-        const Vector2* from = slot(j, c) + index(j, band.bottom - j - 2);
-        Vector2* out = carry(carry_out, j, c);
-        out[0] = from[0];
-        out[1] = from[1];
-      }
-    };
-    // The rows of the gradient that the steps of this sweep read.
-    const int32_t rows_from = lo(steps);
-
-    // Step 0 is read where it lies when nothing overwrites it too early: the
-    // rows this band reads there lie at least 2 above what band b - 1
-    // writes, and band b + 1 writes them only once this band is past them.
-    const bool direct = steps >= 2 || sweep.source != sweep.target;
-    auto before = [&](int32_t j, int32_t c, int32_t row) -> const Vector2* {
-      if (j == 0 && direct) return sweep.source->column(c) + row;
-      return slot(j, c) + index(j, row);
-    };
-
-    // Column c's weights are made when step 1 reaches it and serve steps 2
-    // to `steps` after it; the last step may overwrite the gradient only
-    // later. The rows every step of the sweep reads: lo(steps) to hi(1).
-    int32_t weights_origin = 0;  // likewise: columns step - steps to step - 1
-    auto kept = [&](int32_t c) {
-      int32_t w = c - weights_origin;
-      if (w < 0) w += max_steps_;
-      return weights_[t].get() + static_cast<std::size_t>(2 * w) * segment_;
-    };
-    const int32_t weight_to = hi(1);
-
-    const int32_t total = width_ + steps;  // step t takes column t, then ...
-    for (int32_t step = 0; step < total; ++step) {
-      if (step - ring_origin == diagonals) ring_origin = step;
-      if (step - weights_origin == max_steps_) weights_origin = step;
-      if (!first) {
-        const int32_t wanted = step + 1;
-        while (done_[b - 1].load(std::memory_order_acquire) < wanted) std::this_thread::yield();
-      }
-      // The band's rows of a column are a short run far from the previous
-      // column's: ask for them a few columns early, or every load of them
-      // waits for memory.
-      if (step + PREFETCH_COLUMNS < width_) {
-        prefetch(sweep.gradient->column(step + PREFETCH_COLUMNS), rows_from, hi(0));
-        if (sweep.source != sweep.gradient)
-          prefetch(sweep.source->column(step + PREFETCH_COLUMNS), lo(0), hi(0));
-      }
-      if (step < width_) {
-        if (!direct) {
-          const Vector2* from = sweep.source->column(step);
-          std::copy(from + lo(0), from + hi(0), slot(0, step) + index(0, lo(0)));
-          exchange(0, step);
-        }
-      }
-      if (step >= 1 && step <= width_) {
-        const int32_t c = step - 1;
-        weights(sweep.gradient->column(c) + rows_from, kept(c) + index(0, rows_from),
-                kept(c) + segment_ + index(0, rows_from), 0, weight_to - rows_from);
-      }
-      // ... makes step j of column step - j.
-      for (int32_t j = 1; j <= steps; ++j) {
-        const int32_t c = step - j;
-        if (c < 0) break;
-        if (c >= width_) continue;
-        const bool edge = c == 0 || c == width_ - 1;
-        const int32_t cl = c == 0 ? 1 : c - 1;
-        const int32_t cr = c == width_ - 1 ? width_ - 2 : c + 1;
-        const int32_t from = lo(j), to = hi(j);
-        Vector2* out = j == steps ? sweep.target->column(c) + from : slot(j, c) + index(j, from);
-        // The last step may overwrite the gradient's cells: no step of any
-        // band reads them any more, this one reads each before its write.
-        const std::size_t at = index(j, from);
-        step_column(before(j - 1, cl, from), before(j - 1, c, from), before(j - 1, cr, from),
-                    kept(c) + at, kept(c) + segment_ + at, out, from, to, height_, edge, mu4_);
-        if (j < steps) exchange(j, c);
-      }
-      done_[b].store(step + 1, std::memory_order_release);
-      if (step % 64 == 63) done(static_cast<double>(step + 1) / total);
-    }
-    done(1.0);
-  }
-
-  int32_t width_;
-  int32_t height_;
-  int32_t max_steps_;
-  double mu4_;
+  Layout layout_{};
   int threads_ = 1;
   std::vector<Band> bands_;
-  std::size_t segment_ = 0;
+  // Per thread, the slots of a band's steps (see BandSweep::slot).
   std::vector<std::unique_ptr<Vector2[]>> rings_;
   // Per thread, kept and pull of the last max_steps columns a band's steps
   // read, by column modulo max_steps.
@@ -468,16 +532,21 @@ class Gate {
   bool open_ = false;
 };
 
-// Runs the sweeps on the diffusion's threads, the calling one included, and
-// reports every step's fraction from the calling thread in step order. The
-// workers are all made before any of them starts: when the system refuses
-// one, the run goes on with those that exist, so no barrier waits for a
-// thread that never came.
-void diffuse(const std::vector<Sweep>& sweeps, Diffusion& diffusion, int32_t iterations,
-             Progress& progress) {
+// The sweeps of `plan` from `source` into `target` (the first reads the
+// source, the others the target they write), run on the diffusion's
+// threads, the calling one included; every step's fraction is reported
+// from the calling thread in step order. The workers are all made before
+// any of them starts: when the system refuses one, the run goes on with
+// those that exist, so no barrier waits for a thread that never came.
+void diffuse(const VectorGrid& source, VectorGrid& target, const VectorGrid& gradient,
+             SweepPlan plan, Diffusion& diffusion, Progress& progress) {
+  const int32_t iterations = plan.iterations;
+  const int32_t sweeps = plan.sweeps();
+  auto sweep = [&](int32_t k) {
+    return Sweep{k == 0 ? &source : &target, &target, &gradient, plan.steps(k)};
+  };
   const bool report = iterations % 10 == 0;
   int32_t reported = 0;
-  int32_t sweep_start = 0;
   Gate start;
   std::optional<Barrier> barrier;
 
@@ -487,7 +556,7 @@ void diffuse(const std::vector<Sweep>& sweeps, Diffusion& diffusion, int32_t ite
     try {
       workers.emplace_back([&, t] {
         start.wait();
-        for (const Sweep& sweep : sweeps) diffusion.run(sweep, t, *barrier, [](double) {});
+        for (int32_t k = 0; k < sweeps; ++k) diffusion.run(sweep(k), t, *barrier, [](double) {});
       });
     } catch (const std::system_error&) {
       break;
@@ -497,31 +566,21 @@ void diffuse(const std::vector<Sweep>& sweeps, Diffusion& diffusion, int32_t ite
   barrier.emplace(diffusion.threads());
   start.open();
 
-  for (const Sweep& sweep : sweeps) {
+  for (int32_t k = 0; k < sweeps; ++k) {
+    const Sweep current = sweep(k);
+    const int32_t sweep_start = plan.steps_before(k);
     // The calling thread's own share stands for the whole sweep: the bar
     // passes a step once that share of the sweep is done.
     auto done = [&](double fraction) {
-      const auto through = sweep_start + static_cast<int32_t>(fraction * sweep.steps);
+      const auto through = sweep_start + static_cast<int32_t>(fraction * current.steps);
       for (; report && reported < through; ++reported)
         progress.update(static_cast<double>(reported) / iterations);
     };
-    diffusion.run(sweep, 0, *barrier, done);
-    sweep_start += sweep.steps;
+    diffusion.run(current, 0, *barrier, done);
   }
   for (std::thread& worker : workers) worker.join();
   for (; report && reported < iterations; ++reported)
     progress.update(static_cast<double>(reported) / iterations);
-}
-
-std::vector<Sweep> plan(const VectorGrid& source, VectorGrid& target, const VectorGrid* gradient,
-                        int32_t iterations, int32_t steps_per_sweep) {
-  std::vector<Sweep> sweeps;
-  const VectorGrid* from = &source;
-  for (int32_t done = 0; done < iterations; done += steps_per_sweep) {
-    sweeps.push_back({from, &target, gradient, std::min(steps_per_sweep, iterations - done)});
-    from = &target;
-  }
-  return sweeps;
 }
 
 int usable_threads(int threads) { return std::clamp(threads, 1, 64); }
@@ -537,23 +596,25 @@ VectorGrid gvf_field(const VectorGrid& gradient, int32_t iterations, double mu, 
   // narrower or lower than 2 does not have: it keeps its gradient.
   if (iterations <= 0 || w < 2 || h < 2) return gradient;
 
-  const int32_t per_sweep = iterations <= SINGLE_SWEEP_STEPS ? iterations : PASS_STEPS;
+  const SweepPlan plan = plan_sweeps(iterations);
   VectorGrid field = VectorGrid::uninitialized(w, h);
-  Diffusion diffusion(w, h, per_sweep, mu, usable_threads(threads));
-  diffuse(plan(gradient, field, &gradient, iterations, per_sweep), diffusion, iterations, progress);
+  Diffusion diffusion(w, h, plan.steps_per_sweep, mu, usable_threads(threads));
+  diffuse(gradient, field, gradient, plan, diffusion, progress);
   return field;
 }
 
 VectorGrid gvf_field(VectorGrid&& gradient, int32_t iterations, double mu, Progress& progress,
                      int threads) {
   VectorGrid field = std::move(gradient);
-  if (iterations > SINGLE_SWEEP_STEPS) {
+  const SweepPlan plan = plan_sweeps(iterations);
+  if (plan.sweeps() > 1) {
     // Later sweeps still need the gradient: no sharing of storage then.
     return gvf_field(static_cast<const VectorGrid&>(field), iterations, mu, progress, threads);
   }
   progress.init(GVF_TITLE);
   if (iterations <= 0 || field.width() < 2 || field.height() < 2) return field;
-  Diffusion diffusion(field.width(), field.height(), iterations, mu, usable_threads(threads));
-  diffuse(plan(field, field, &field, iterations, iterations), diffusion, iterations, progress);
+  Diffusion diffusion(field.width(), field.height(), plan.steps_per_sweep, mu,
+                      usable_threads(threads));
+  diffuse(field, field, field, plan, diffusion, progress);
   return field;
 }

@@ -15,12 +15,22 @@ constexpr const char* GVF_TITLE = N_("Gradient Vector Field");
 VectorGrid gradient_field(const RealGrid& edge_map, int threads = 1);
 
 // `iterations` explicit diffusion steps with weight `mu`, starting from the
-// gradient; a copy of the gradient when iterations <= 0 or the grid is
+// gradient G. Each step gives every cell, both components alike,
+//
+//   U' = ((1 - B) * U + 4 * mu * L) + B * G,   B = Gx * Gx + Gy * Gy,
+//
+// with U the field before the step and L a quarter of its 5-point Laplacian,
+// a neighbour off the grid replaced by its mirror image inside. Higher `mu`
+// spreads the edges' pull further per step; more iterations carry it
+// further out. The plain transcription, two passes a step, is
+// reference::gvf_field in tests/reference/straightforward.h; this one gives
+// the same bits (see gvf.cpp). A copy of the gradient when iterations <= 0 or the grid is
 // narrower or lower than 2. Shows progress under GVF_TITLE. `threads` worker
 // threads may share the work (1: the calling thread only); they are joined
 // before the call returns. Every cell is bit-identical whatever the count,
 // and progress is reported from the calling thread. New grid; nothing is
-// allocated per iteration.
+// allocated per iteration, and memory does not grow with the count: any
+// int32 count is safe, only its time grows.
 VectorGrid gvf_field(const VectorGrid& gradient, int32_t iterations, double mu, Progress& progress,
                      int threads = 1);
 

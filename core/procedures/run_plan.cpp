@@ -35,3 +35,10 @@ RunPlan plan_run(const char* procedure_name, int32_t run_mode, int32_t argument_
   plan.flush_displays = run_mode != RUN_NONINTERACTIVE;
   return plan;
 }
+
+const char* refused_arguments(const SnakeSettings& settings) {
+  if (settings.gvf_iterations > GVF_ITERATIONS_LIMIT) {
+    return N_("GVF iterations above 100000 are refused: the field would take hours to diffuse.");
+  }
+  return nullptr;
+}

@@ -5,6 +5,9 @@
 
 #include <cstdint>
 
+#include "core/procedures/settings.h"
+#include "core/translatable.h"
+
 enum class CallStatus : int32_t { execution_error = 0, calling_error = 1, success = 3, cancel = 4 };
 
 enum RunModeValue : int32_t { RUN_INTERACTIVE = 0, RUN_NONINTERACTIVE = 1, RUN_WITH_LAST_VALS = 2 };
@@ -21,3 +24,12 @@ struct RunPlan {
 };
 
 RunPlan plan_run(const char* procedure_name, int32_t run_mode, int32_t argument_count);
+
+// The most diffusion steps a script may ask for: the dialog offers 10 to
+// 100, and a field diffused far longer would keep the image busy for hours
+// (and past about two thousand million steps it cannot be planned at all).
+constexpr int32_t GVF_ITERATIONS_LIMIT = 100000;
+
+// Why a non-interactive call's settings are refused, as a message id to
+// translate; null when they are accepted.
+const char* refused_arguments(const SnakeSettings& settings);

@@ -17,18 +17,38 @@ SnakeParams snake_params_of(const SnakeSettings& settings) {
   return params;
 }
 
+std::vector<SnakeStatus> fit_strokes(std::vector<StrokePoints>& strokes,
+                                     const std::function<std::optional<IntGrid>()>& read_intensity,
+                                     const SnakeSettings& settings, int threads,
+                                     Progress& progress) {
+  std::vector<SnakeStatus> statuses(strokes.size(), SnakeStatus::refused);
+  std::vector<Contour> contours;
+  bool any = false;
+  for (const StrokePoints& stroke : strokes) {
+    contours.push_back(contour_from_stroke(stroke));
+    any = any || snake_accepts(contours.back());
+  }
+  if (!any) return statuses;
+  std::optional<IntGrid> intensity = read_intensity ? read_intensity() : std::nullopt;
+  if (!intensity || intensity->empty()) return statuses;
+
+  std::vector<SnakeResult> results = run_snakes(std::move(contours), std::move(*intensity),
+                                                snake_params_of(settings), threads, progress);
+  for (size_t k = 0; k < strokes.size(); ++k) {
+    statuses[k] = results[k].status;
+    if (results[k].status == SnakeStatus::ran) {
+      strokes[k] = stroke_from_contour(contour_to_bezier(results[k].contour));
+    }
+  }
+  return statuses;
+}
+
 SnakeStatus fit_stroke(StrokePoints& stroke,
                        const std::function<std::optional<IntGrid>()>& read_intensity,
                        const SnakeSettings& settings, int threads, Progress& progress) {
-  Contour contour = contour_from_stroke(stroke);
-  if (!snake_accepts(contour)) return SnakeStatus::refused;
-  std::optional<IntGrid> intensity = read_intensity ? read_intensity() : std::nullopt;
-  if (!intensity || intensity->empty()) return SnakeStatus::refused;
-
-  SnakeResult result = run_snake(std::move(contour), std::move(*intensity),
-                                 snake_params_of(settings), threads, progress);
-  if (result.status == SnakeStatus::ran) {
-    stroke = stroke_from_contour(contour_to_bezier(result.contour));
-  }
-  return result.status;
+  std::vector<StrokePoints> strokes;
+  strokes.push_back(std::move(stroke));
+  const SnakeStatus status = fit_strokes(strokes, read_intensity, settings, threads, progress)[0];
+  stroke = std::move(strokes[0]);
+  return status;
 }

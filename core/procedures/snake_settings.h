@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "core/geometry/stroke.h"
 #include "core/image/grid.h"
@@ -23,3 +24,12 @@ SnakeParams snake_params_of(const SnakeSettings& settings);
 SnakeStatus fit_stroke(StrokePoints& stroke,
                        const std::function<std::optional<IntGrid>()>& read_intensity,
                        const SnakeSettings& settings, int threads, Progress& progress);
+
+// Fits several strokes, each as its own contour, over one force field (the
+// outline of a selection of several parts): one status per stroke, in order.
+// Strokes whose contour the engine refuses stay as they were; the layer is
+// read once, and only when some stroke is accepted.
+std::vector<SnakeStatus> fit_strokes(std::vector<StrokePoints>& strokes,
+                                     const std::function<std::optional<IntGrid>()>& read_intensity,
+                                     const SnakeSettings& settings, int threads,
+                                     Progress& progress);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <utility>
+#include <vector>
 
 #include "core/geometry/resample.h"
 #include "core/image/edge_map.h"
@@ -47,12 +48,23 @@ bool snake_accepts(const Contour& contour) {
   return static_cast<uint32_t>(contour.count - 2) <= static_cast<uint32_t>(CONTOUR_CAPACITY - 2);
 }
 
-SnakeResult run_snake(Contour contour, IntGrid intensity, const SnakeParams& params, int threads,
-                      Progress& progress) {
+namespace {
+
+// What one contour's iterations read: fixed for the whole call.
+struct Forces {
+  const RealGrid& edges;
+  const VectorGrid& field;
+};
+
+// Moves one accepted contour over the forces; progress under the stage that
+// the caller opened, at (part + i / N) / parts.
+SnakeResult move_contour(Contour contour, const Forces& forces, const SnakeParams& params,
+                         int32_t part, int32_t parts, Progress& progress) {
   SnakeResult result;
-  if (!snake_accepts(contour) || intensity.empty()) return result;
-  const int32_t width = intensity.width();
-  const int32_t height = intensity.height();
+  const RealGrid& edges = forces.edges;
+  const VectorGrid& field = forces.field;
+  const int32_t width = edges.width();
+  const int32_t height = edges.height();
   contour_clamp(contour, width, height);
 
   // Every list the iterations use, made once: an iteration allocates nothing.
@@ -63,16 +75,11 @@ SnakeResult run_snake(Contour contour, IntGrid intensity, const SnakeParams& par
   Contour image = contour_new();
   Contour scaled_step = contour_new();
 
-  const RealGrid edges = edge_map(intensity, progress);
-  intensity = IntGrid();  // released before the field is made: it lowers the peak
-  const VectorGrid field = image_force_field(edges, params, threads, progress);
-
   const int32_t iterations = params.iterations;
   const bool stopping = params.edge_stopping;
   const bool decaying = params.decaying_step && iterations > 1;
   const bool auto_stop = params.auto_stop;
 
-  progress.init(SNAKE_TITLE);
   bool stop = false;
   for (int32_t i = 0; i < iterations && !stop; ++i) {
     contour_clear(tension);
@@ -135,10 +142,14 @@ SnakeResult run_snake(Contour contour, IntGrid intensity, const SnakeParams& par
     if (i % 10 != 0) continue;
     // Between checks the contour only moves, so previous and contour still
     // pair up point by point here: moved is the displacement over the last
-    // ten iterations (0 at the first check, previous being empty).
+    // ten iterations. The first check has nothing to compare with (previous
+    // is empty): it only records the contour. Judging it would stop every
+    // outline whose first steps are short, as on a large image, before it
+    // has moved at all.
+    const bool judge_stop = auto_stop && i > 0;
     double moved = 0;
     int32_t still = 0;
-    if (auto_stop) {
+    if (judge_stop) {
       moved = contour_distance(contour, previous);
       still = contour_count_within(step, STILL_STEP);
     }
@@ -148,7 +159,7 @@ SnakeResult run_snake(Contour contour, IntGrid intensity, const SnakeParams& par
     const int32_t count = contour.count;
     if (count <= 2) {
       stop = true;
-    } else if (auto_stop) {
+    } else if (judge_stop) {
       const double mean_move = moved / count;
       const double still_share = static_cast<double>(still) / n;
       if (mean_move < STOP_MEAN_MOVE && still_share > STOP_STILL_SHARE) stop = true;
@@ -157,7 +168,7 @@ SnakeResult run_snake(Contour contour, IntGrid intensity, const SnakeParams& par
     // it, resampling never drops it), and such a run keeps its initial
     // outline: no use going on.
     if (!contour_is_finite(contour)) stop = true;
-    progress.update(static_cast<double>(i) / iterations);
+    progress.update((part + static_cast<double>(i) / iterations) / parts);
   }
 
   // Non-finite weights or a diffusion that blew up: the caller keeps its
@@ -170,4 +181,35 @@ SnakeResult run_snake(Contour contour, IntGrid intensity, const SnakeParams& par
   result.status = SnakeStatus::ran;
   result.contour = std::move(contour);
   return result;
+}
+
+}  // namespace
+
+std::vector<SnakeResult> run_snakes(std::vector<Contour> contours, IntGrid intensity,
+                                    const SnakeParams& params, int threads, Progress& progress) {
+  std::vector<SnakeResult> results(contours.size());
+  bool any = false;
+  for (const Contour& contour : contours) any = any || snake_accepts(contour);
+  if (!any || intensity.empty()) return results;
+
+  const RealGrid edges = edge_map(intensity, progress);
+  intensity = IntGrid();  // released before the field is made: it lowers the peak
+  const VectorGrid field = image_force_field(edges, params, threads, progress);
+
+  progress.init(SNAKE_TITLE);
+  const auto parts = static_cast<int32_t>(contours.size());
+  for (int32_t k = 0; k < parts; ++k) {
+    if (!snake_accepts(contours[k])) continue;
+    results[k] =
+        move_contour(std::move(contours[k]), Forces{edges, field}, params, k, parts, progress);
+  }
+  return results;
+}
+
+SnakeResult run_snake(Contour contour, IntGrid intensity, const SnakeParams& params, int threads,
+                      Progress& progress) {
+  std::vector<Contour> contours;
+  contours.push_back(std::move(contour));
+  return std::move(
+      run_snakes(std::move(contours), std::move(intensity), params, threads, progress)[0]);
 }

@@ -3,6 +3,7 @@
 // pixels and knows no host stroke; the hosts convert and read around it.
 
 #include <cstdint>
+#include <vector>
 
 #include "core/geometry/contour.h"
 #include "core/image/grid.h"
@@ -22,7 +23,8 @@ struct SnakeParams {
   double image_weight = 2.0;    // weight of the image force: higher pulls harder to edges
   bool edge_stopping = true;    // weaker internal forces on strong edges
   bool decaying_step = true;    // steps shrink linearly over the iterations
-  bool auto_stop = true;        // stop early once the contour has settled
+  bool auto_stop = true;        // stop early once the contour has settled (judged from the
+                                // second check on: the first has nothing to compare with)
 };
 
 enum class SnakeStatus {
@@ -49,3 +51,11 @@ bool snake_accepts(const Contour& contour);
 // The grid is taken by value and released once the edge map is made.
 SnakeResult run_snake(Contour contour, IntGrid intensity, const SnakeParams& params, int threads,
                       Progress& progress);
+
+// Several contours over one force field, made once: each moves as its own
+// snake, exactly as run_snake would move it alone, and gets its own result
+// (refused for a point count the engine does not accept). The snake stage's
+// progress runs over all of them: contour k of K reports (k + i / N) / K.
+// Nothing is read and no progress shown when no contour is accepted.
+std::vector<SnakeResult> run_snakes(std::vector<Contour> contours, IntGrid intensity,
+                                    const SnakeParams& params, int threads, Progress& progress);

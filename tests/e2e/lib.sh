@@ -57,6 +57,12 @@ vilo_log_has_host_errors() {
   if grep -qx 'expecting calling errors' "$LOG"; then
     pattern='experienced an execution error|Plug-in crashed|Segmentation fault|CRITICAL'
   fi
+  # A scenario that kills the plug-in on purpose expects the host's word for
+  # it (and only for the plug-in under test).
+  if grep -qx 'expecting the plug-in to be killed' "$LOG"; then
+    grep -iE "$pattern" "$LOG" | grep -vx 'GIMP-Error: Plug-in crashed: "vilo"'
+    return
+  fi
   grep -iE "$pattern" "$LOG"
 }
 

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <random>
 
+#include "core/image/sweep_plan.h"
 #include "tests/reference/straightforward.h"
 #include "tests/unit/grid_text.h"
 #include "tests/unit/recording_progress.h"
@@ -126,12 +128,30 @@ TEST(Gvf, EqualsTheStraightforwardVersionBitForBit) {
     int32_t width, height, iterations;
     double mu;
   };
+  // Bands are at most 1536 rows, as many for every thread, and at least
+  // iterations + 2 rows; up to 64 steps run in one sweep, more in sweeps of
+  // 32, the last one shorter.
   const Case cases[] = {
-      {__LINE__, 2, 2, 7, 0.2},      {__LINE__, 2, 9, 10, 0.2},      {__LINE__, 9, 2, 10, 0.25},
-      {__LINE__, 3, 3, 1, 0.2},      {__LINE__, 7, 5, 40, 0.2},      {__LINE__, 5, 7, 45, 0.1},
-      {__LINE__, 31, 17, 3, 0.2},    {__LINE__, 64, 300, 40, 0.2},   {__LINE__, 300, 64, 33, 0.2},
-      {__LINE__, 513, 257, 40, 0.2}, {__LINE__, 100, 90, 130, 0.15}, {__LINE__, 40, 600, 64, 0.2},
-      {__LINE__, 1, 50, 10, 0.2},    {__LINE__, 50, 1, 10, 0.2},     {__LINE__, 600, 40, 65, 0.2},
+      {__LINE__, 2, 2, 7, 0.2},        // both columns and both rows are borders
+      {__LINE__, 2, 9, 10, 0.2},       // only edge columns
+      {__LINE__, 9, 2, 10, 0.25},      // only the top and bottom rows
+      {__LINE__, 3, 3, 1, 0.2},        // one step: read from a copy of the source
+      {__LINE__, 7, 5, 40, 0.2},       // lower than the shift of one band
+      {__LINE__, 5, 7, 45, 0.1},       // a count that moves no bar
+      {__LINE__, 31, 17, 3, 0.2},      // odd height, pairs of cells end one short
+      {__LINE__, 64, 300, 40, 0.2},    // a few bands, one per thread at most
+      {__LINE__, 300, 64, 33, 0.2},    // wider than high: one band
+      {__LINE__, 513, 257, 40, 0.2},   // odd sizes, several bands
+      {__LINE__, 100, 90, 130, 0.15},  // five sweeps, the last of two steps
+      {__LINE__, 40, 600, 64, 0.2},    // the longest single sweep
+      {__LINE__, 1, 50, 10, 0.2},      // too narrow: the gradient kept
+      {__LINE__, 50, 1, 10, 0.2},      // too low: the gradient kept
+      {__LINE__, 600, 40, 65, 0.2},    // the shortest count of three sweeps
+      {__LINE__, 3, 12289, 40, 0.2},   // two bands or more per thread, 8 threads too
+      {__LINE__, 4, 20000, 70, 0.2},   // many bands per thread over three sweeps
+      {__LINE__, 2, 4700, 64, 0.2},    // edge columns only, 2 bands per thread at 3 threads
+      {__LINE__, 3, 13000, 1, 0.2},    // one step through the carries of many bands
+      {__LINE__, 5, 9217, 2, 0.3},     // bands of uneven height, the last reaching the bottom
   };
   std::mt19937 random(3);
   std::uniform_real_distribution<double> component(-0.5, 0.5);
@@ -165,6 +185,40 @@ TEST(Gvf, EqualsTheStraightforwardVersionBitForBit) {
       EXPECT_EQ(consuming.titles, expected_progress.titles);
       EXPECT_EQ(consuming.fractions, expected_progress.fractions);
     }
+  }
+}
+
+// The sweeps are worked out from the count alone: any int32 count, up to
+// the largest, is planned without storing a sweep or overflowing a sum.
+TEST(SweepPlan, CoversEveryCountWithSweepsOfAtMost32StepsBeyond64) {
+  constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+  struct Case {
+    int line;
+    int32_t iterations, sweeps, steps_per_sweep, last_steps;
+  };
+  const Case cases[] = {
+      {__LINE__, std::numeric_limits<int32_t>::min(), 0, 0, 0},
+      {__LINE__, -5, 0, 0, 0},
+      {__LINE__, 0, 0, 0, 0},
+      {__LINE__, 1, 1, 1, 1},
+      {__LINE__, 64, 1, 64, 64},
+      {__LINE__, 65, 3, 32, 1},
+      {__LINE__, 96, 3, 32, 32},
+      {__LINE__, 100000, 3125, 32, 32},
+      {__LINE__, kMax - 31, 67108863, 32, 32},  // the last count whose sum of sweeps fits
+      {__LINE__, kMax - 30, 67108864, 32, 1},   // one past it
+      {__LINE__, kMax, 67108864, 32, 31},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const SweepPlan plan = plan_sweeps(c.iterations);
+    EXPECT_EQ(plan.sweeps(), c.sweeps);
+    EXPECT_EQ(plan.steps_before(plan.sweeps()), std::max(c.iterations, 0));
+    if (c.sweeps == 0) continue;
+    EXPECT_EQ(plan.steps_per_sweep, c.steps_per_sweep);
+    EXPECT_EQ(plan.steps(0), c.sweeps == 1 ? c.last_steps : c.steps_per_sweep);
+    EXPECT_EQ(plan.steps(plan.sweeps() - 1), c.last_steps);
+    EXPECT_EQ(plan.steps_before(plan.sweeps() - 1) + c.last_steps, c.iterations);
   }
 }
 

@@ -60,3 +60,23 @@ TEST(RunPlan, FollowsNameRunModeAndArgumentCount) {
 }
 
 }  // namespace
+
+TEST(RefusedArguments, GvfIterationsAboveTheLimit) {
+  struct Row {
+    int line;
+    int32_t gvf_iterations;
+    bool refused;
+  };
+  const Row kRows[] = {{__LINE__, 40, false},
+                       {__LINE__, -7, false},
+                       {__LINE__, GVF_ITERATIONS_LIMIT, false},
+                       {__LINE__, GVF_ITERATIONS_LIMIT + 1, true},
+                       {__LINE__, 2147483617, true},
+                       {__LINE__, INT32_MAX, true}};
+  for (const Row& r : kRows) {
+    SCOPED_TRACE(r.line);
+    SnakeSettings settings = SETTINGS_DEFAULTS;
+    settings.gvf_iterations = r.gvf_iterations;
+    EXPECT_EQ(refused_arguments(settings) != nullptr, r.refused);
+  }
+}

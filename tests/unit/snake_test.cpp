@@ -200,14 +200,16 @@ TEST(SnakeIterations, ChecksEveryTenthIterationAtIOverN) {
   EXPECT_EQ(progress.snake_fractions(), (std::vector<double>{0, 0.4, 0.8}));
 }
 
-TEST(SnakeIterations, AutoIterationsStopAfterTheFirstCheckWhenNothingMoves) {
+TEST(SnakeIterations, AutoIterationsStopAtTheSecondCheckWhenNothingMoves) {
+  // The first check has no earlier contour to compare with, so it never
+  // stops the run; the second sees that nothing moved.
   struct Case {
     int line;
     int32_t auto_iterations;
     size_t checks;
   };
   const Case kCases[] = {
-      {__LINE__, 1, 1},
+      {__LINE__, 1, 2},
       // Only the exact value 1 turns the early stop on.
       {__LINE__, 2, 50},
       {__LINE__, 0, 50},
@@ -275,6 +277,60 @@ TEST(SnakeRobustness, NonFiniteSettingsKeepTheInitialOutlineAndStopAtTheFirstChe
     // A lost run is not iterated to its end.
     EXPECT_EQ(progress.snake_fractions(), std::vector<double>{0});
   }
+}
+
+TEST(SnakeSeveralContours, EachMovesAsItWouldAloneOverOneField) {
+  // Two discs and a point that the engine refuses: the field is built and
+  // shown once, each accepted outline ends where it would end alone, the
+  // refused one stays as it was.
+  IntGrid grid(120, 60);
+  for (int32_t x = 0; x < 120; ++x) {
+    for (int32_t y = 0; y < 60; ++y) {
+      const double dx = (x < 60 ? 30 : 90) - (x + 0.5), dy = 30 - (y + 0.5);
+      grid.cell(x, y) = dx * dx + dy * dy <= 12 * 12 ? 40 : 200;
+    }
+  }
+  const SnakeLayer layer = layer_of(grid);
+  const Points left = circle(30, 30, 22, 24), right = circle(90, 30, 20, 30);
+  const SnakeSettings settings = SETTINGS_DEFAULTS;
+
+  std::vector<Points> alone;
+  std::vector<std::vector<double>> alone_fractions;
+  for (const Points& start : {left, right}) {
+    StrokePoints stroke = stroke_for_contour(start);
+    StageProgress progress;
+    ASSERT_EQ(run_snake(layer, stroke, settings, progress), SnakeStatus::ran);
+    alone.push_back(points_of(stroke));
+    alone_fractions.push_back(progress.snake_fractions());
+  }
+
+  std::vector<StrokePoints> strokes;
+  strokes.push_back(stroke_for_contour(left));
+  strokes.push_back(stroke_of({{5, 5}}));
+  strokes.push_back(stroke_for_contour(right));
+  int reads = 0;
+  StageProgress progress;
+  const std::vector<SnakeStatus> statuses = fit_strokes(
+      strokes,
+      [&]() -> std::optional<IntGrid> {
+        ++reads;
+        return grid;
+      },
+      settings, 1, progress);
+  EXPECT_EQ(reads, 1);
+  EXPECT_EQ(statuses,
+            (std::vector<SnakeStatus>{SnakeStatus::ran, SnakeStatus::refused, SnakeStatus::ran}));
+  EXPECT_EQ(points_of(strokes[0]), alone[0]);
+  EXPECT_EQ(points_of(strokes[1]), points_of(stroke_of({{5, 5}})));
+  EXPECT_EQ(points_of(strokes[2]), alone[1]);
+  EXPECT_EQ(progress.titles(), kGvfStages);
+
+  // Progress runs over the three parts: part k at (k + i / N) / 3; the
+  // refused part reports nothing.
+  std::vector<double> expected;
+  for (double f : alone_fractions[0]) expected.push_back((0 + f) / 3);
+  for (double f : alone_fractions[1]) expected.push_back((2 + f) / 3);
+  EXPECT_EQ(progress.snake_fractions(), expected);
 }
 
 TEST(SnakeTerms, IterationsForceFactorFallsFromTwoToOne) {

@@ -49,7 +49,7 @@ std::vector<guchar> read_pixels(gint32 drawable_id) {
 }
 
 int call_procedure(const char* name, int32_t run_mode, gint32 image, gint32 drawable,
-                   const SettingArguments& a, int argument_count) {
+                   const SettingArguments& a, int argument_count, std::string* message) {
   GimpParam params[16];
   auto set_int = [&](int i, int32_t v) {
     params[i].type = GIMP_PDB_INT32;
@@ -83,6 +83,11 @@ int call_procedure(const char* name, int32_t run_mode, gint32 image, gint32 draw
   int status = -1;
   if (values != nullptr && count > 0 && values[0].type == GIMP_PDB_STATUS) {
     status = values[0].data.d_status;
+  }
+  if (message != nullptr) {
+    *message = count > 1 && values[1].type == GIMP_PDB_STRING && values[1].data.d_string != nullptr
+                   ? values[1].data.d_string
+                   : "";
   }
   gimp_destroy_params(values, count);
   return status;
@@ -212,5 +217,10 @@ double selection_overlap(gint32 image, const std::function<bool(double x, double
 
 void expect_done_messages(int count) {
   std::printf("expecting %d Done messages\n", count);
+  std::fflush(stdout);
+}
+
+void expect_plug_in_killed() {
+  std::printf("expecting the plug-in to be killed\n");
   std::fflush(stdout);
 }

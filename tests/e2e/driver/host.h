@@ -46,8 +46,10 @@ std::vector<guchar> read_pixels(gint32 drawable);
 // Calls a procedure with run mode, image, drawable and then the settings;
 // `argument_count` below 16 cuts the array short. Returns the status value,
 // or -1 when the host returned no status.
+// `message`, when given, receives the error message the call returned.
 int call_procedure(const char* name, int32_t run_mode, gint32 image, gint32 drawable,
-                   const SettingArguments& arguments = {}, int argument_count = 16);
+                   const SettingArguments& arguments = {}, int argument_count = 16,
+                   std::string* message = nullptr);
 
 std::optional<std::vector<uint8_t>> stored_record();
 void store_record(const SnakeSettings& settings);
@@ -83,3 +85,6 @@ double selection_overlap(gint32 image, const std::function<bool(double x, double
 
 // Tells the runner how many "Done." messages the scenario's runs must log.
 void expect_done_messages(int count);
+// Tells the runner that the scenario kills the plug-in on purpose, so the
+// host's "Plug-in crashed" lines are expected.
+void expect_plug_in_killed();

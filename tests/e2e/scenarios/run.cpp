@@ -389,14 +389,17 @@ SCENARIO(huge_and_negative_iteration_counts_end) {
   // No iteration and no resampling: the Bezier stroke of the frame's 12 points.
   checks.expect(run_and_take_path(checks, img, arguments, GIMP_RUN_NONINTERACTIVE).size() == 72,
                 "negative iterations run none and keep the frame's twelve points");
-  // With every weight 0 no point moves, and the first check stops the run.
+  // With every weight 0 no point moves, and the second check stops the run
+  // (the first has nothing to compare with): two resamplings split the
+  // frame's sides twice, 20 points.
   gimp_selection_none(img.image);
   arguments.iterations = std::numeric_limits<int32_t>::max();
   arguments.tension = arguments.flexure = arguments.image_weight = 0.0;
   const std::vector<double> points =
       run_and_take_path(checks, img, arguments, GIMP_RUN_NONINTERACTIVE);
-  checks.expect(points.size() == 72 && all_finite(points),
-                "the largest iteration count ends at the first check");
+  checks.expect(
+      points.size() == 120 && all_finite(points),
+      format("the largest iteration count ends at the second check (%zu doubles)", points.size()));
 }
 
 SCENARIO(selection_the_host_cannot_outline_is_left_as_it_was) {
@@ -415,4 +418,29 @@ SCENARIO(selection_the_host_cannot_outline_is_left_as_it_was) {
   checks.expect(selection_mask(img.image) == mask, "the user's selection is as it was");
   const ImageState after = image_state(img.image);
   checks.expect(after == before, "nothing else changed: " + describe(after));
+}
+
+SCENARIO(large_selection_moves_towards_the_object) {
+  // On a large image the first steps are short: the outline must move all
+  // the same. (The default 500 decaying steps bring it most of the way.)
+  expect_done_messages(1);
+  const Disc disc{1500, 1500, 600};
+  const TestImage img = disc_image(3000, 3000, disc, 40, 220);
+  gimp_image_select_ellipse(img.image, GIMP_CHANNEL_OP_REPLACE, 780, 780, 1440, 1440);
+  const ImageState before = image_state(img.image);
+  const auto on_disc = [&](double x, double y) { return disc.contains(x, y); };
+  const double rough = selection_overlap(img.image, on_disc);
+  checks.expect(call_procedure(BASIC, GIMP_RUN_NONINTERACTIVE, img.image, img.layer) == SUCCESS,
+                "the run succeeds");
+  const ImageState after = image_state(img.image);
+  const double overlap = selection_overlap(img.image, on_disc);
+  std::printf("overlap with the large disc: %.3f before, %.3f after, %s\n", rough, overlap,
+              describe(after).c_str());
+  checks.expect(
+      !after.selection_empty && after.x1 > before.x1 && after.y1 > before.y1 &&
+          after.x2 < before.x2 && after.y2 < before.y2,
+      "the selection moved in: before " + describe(before) + ", after " + describe(after));
+  checks.expect(
+      overlap >= 0.8 && overlap > rough + 0.1,
+      format("the selection closes in on the disc (overlap %.3f, rough %.3f)", overlap, rough));
 }

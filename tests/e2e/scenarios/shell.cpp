@@ -199,3 +199,40 @@ SCENARIO(image_or_drawable_that_names_nothing_is_a_calling_error) {
   }
   expect_nothing_stored(checks, "after refused calls");
 }
+
+SCENARIO(drawable_of_another_image_is_a_calling_error) {
+  expect_calling_errors();
+  expect_done_messages(0);
+  const TestImage img = small_image();
+  const TestImage other = small_image();
+  gimp_image_select_ellipse(img.image, GIMP_CHANNEL_OP_REPLACE, 2, 2, 10, 8);
+  const ImageState before = image_state(img.image);
+  const ImageState other_before = image_state(other.image);
+  checks.expect(
+      call_procedure(BASIC, GIMP_RUN_NONINTERACTIVE, img.image, other.layer) == CALLING_ERROR,
+      "a drawable of another image reports a calling error");
+  checks.expect(image_state(img.image) == before, "the image is untouched");
+  checks.expect(image_state(other.image) == other_before, "the other image is untouched");
+}
+
+SCENARIO(gvf_iterations_above_the_limit_are_a_calling_error) {
+  expect_calling_errors();
+  const TestImage img = small_image();
+  const ImageState before = image_state(img.image);
+  for (int32_t iterations : {100001, 2147483617, 2147483647}) {
+    SettingArguments arguments;
+    arguments.gvf_iterations = iterations;
+    std::string message;
+    checks.expect(call_procedure(BASIC, GIMP_RUN_NONINTERACTIVE, img.image, img.layer, arguments,
+                                 16, &message) == CALLING_ERROR,
+                  format("%d GVF iterations report a calling error", iterations));
+    checks.expect(message.find("100000") != std::string::npos,
+                  format("the message names the limit (\"%s\")", message.c_str()));
+  }
+  checks.expect(image_state(img.image) == before, "the image is untouched");
+  SettingArguments at_limit;
+  at_limit.gvf_iterations = 100000;
+  checks.expect(
+      call_procedure(BASIC, GIMP_RUN_NONINTERACTIVE, img.image, img.layer, at_limit) == SUCCESS,
+      "100000 GVF iterations are accepted");
+}

@@ -1,0 +1,121 @@
+// Where the outline comes from when the image holds several things: a
+// selection of several parts, user paths around the host's own path, and
+// outlines that enclose nothing.
+
+#include <algorithm>
+
+#include "../driver/host.h"
+#include "../driver/scenario.h"
+
+namespace {
+
+constexpr const char* BASIC = "vilo-plug-in";
+
+bool selected(const std::vector<guchar>& mask, int width, int x, int y) {
+  return mask[static_cast<size_t>(y) * width + x] >= 128;
+}
+
+}  // namespace
+
+SCENARIO(multi_part_selection_keeps_every_part) {
+  expect_done_messages(1);
+  // A dark disc, and a dark ring with a light hole, on a light field.
+  const int width = 240, height = 120;
+  const auto disc = [](double x, double y) {
+    return (x - 60) * (x - 60) + (y - 60) * (y - 60) <= 30 * 30;
+  };
+  const auto ring = [](double x, double y) {
+    const double d = (x - 175) * (x - 175) + (y - 60) * (y - 60);
+    return d <= 38 * 38 && d > 16 * 16;
+  };
+  const TestImage img =
+      make_image(width, height, GIMP_RGB, GIMP_RGB_IMAGE, [&](int x, int y, guchar* p) {
+        const bool dark = disc(x + 0.5, y + 0.5) || ring(x + 0.5, y + 0.5);
+        p[0] = p[1] = p[2] = dark ? 40 : 220;
+      });
+  // Rough outlines of both, the ring's with a hole inside its own.
+  gimp_image_select_ellipse(img.image, GIMP_CHANNEL_OP_REPLACE, 22, 20, 78, 80);
+  gimp_image_select_ellipse(img.image, GIMP_CHANNEL_OP_ADD, 128, 13, 94, 94);
+  gimp_image_select_ellipse(img.image, GIMP_CHANNEL_OP_SUBTRACT, 162, 47, 26, 26);
+
+  checks.expect(
+      call_procedure(BASIC, GIMP_RUN_NONINTERACTIVE, img.image, img.layer) == GIMP_PDB_SUCCESS,
+      "the run succeeds");
+  const std::vector<guchar> mask = selection_mask(img.image);
+  checks.expect(selected(mask, width, 60, 60), "the disc is selected");
+  checks.expect(selected(mask, width, 175, 30) && selected(mask, width, 175, 92),
+                "the ring is selected");
+  checks.expect(!selected(mask, width, 175, 60), "the ring's hole stays a hole");
+  const double overlap =
+      selection_overlap(img.image, [&](double x, double y) { return disc(x, y) || ring(x, y); });
+  std::printf("overlap with the disc and the ring: %.3f\n", overlap);
+  checks.expect(overlap >= 0.9, format("both parts are found (overlap %.3f)", overlap));
+  checks.expect(image_state(img.image).path_names.empty(), "no path is left behind");
+}
+
+SCENARIO(selection_run_with_the_active_path_below_the_top_one) {
+  // The host inserts its path of the selection above the active path, here
+  // the second of two.
+  expect_done_messages(1);
+  const TestImage img = make_image(120, 100, GIMP_RGB, GIMP_RGB_IMAGE, [](int x, int y, guchar* p) {
+    const bool inside = (x - 60) * (x - 60) + (y - 50) * (y - 50) <= 28 * 28;
+    p[0] = p[1] = p[2] = inside ? 40 : 220;
+  });
+  const std::vector<double> square = {10, 10, 10, 10, 10, 10, 30, 10, 30, 10, 30, 10,
+                                      30, 30, 30, 30, 30, 30, 10, 30, 10, 30, 10, 30};
+  add_path(img.image, "lower", {square}, true, 0);
+  add_path(img.image, "upper", {square}, true, 0);
+  gimp_image_set_active_vectors(img.image, paths_of(img.image)[1]);
+  gimp_image_select_ellipse(img.image, GIMP_CHANNEL_OP_REPLACE, 24, 16, 84, 74);
+  const ImageState before = image_state(img.image);
+
+  checks.expect(
+      call_procedure(BASIC, GIMP_RUN_NONINTERACTIVE, img.image, img.layer) == GIMP_PDB_SUCCESS,
+      "the run succeeds");
+  const ImageState after = image_state(img.image);
+  checks.expect(after.path_names == before.path_names,
+                "the paths are the user's two, no stray path: " + describe(after));
+  const double overlap = selection_overlap(img.image, [](double x, double y) {
+    return (x - 60) * (x - 60) + (y - 50) * (y - 50) <= 28 * 28;
+  });
+  std::printf("overlap with the disc: %.3f\n", overlap);
+  checks.expect(overlap >= 0.95, format("the selection was fitted (overlap %.3f)", overlap));
+}
+
+SCENARIO(outline_that_encloses_nothing_leaves_the_selection) {
+  expect_done_messages(0);
+  expect_calling_errors();  // GIMP 2.10 prints a failed call under "Calling error"
+  struct Case {
+    const char* what;
+    std::vector<double> stroke;  // a first path's first stroke; empty: a tiny selection
+  } cases[] = {
+      {"a stroke of one anchor", {40, 40, 40, 40, 40, 40}},
+      {"a stroke of two anchors", {20, 20, 20, 20, 20, 20, 90, 70, 90, 70, 90, 70}},
+      {"a selection of a few pixels", {}},
+  };
+  for (const Case& c : cases) {
+    const TestImage img = make_image(120, 100, GIMP_RGB, GIMP_RGB_IMAGE);
+    if (c.stroke.empty()) {
+      gimp_image_select_rectangle(img.image, GIMP_CHANNEL_OP_REPLACE, 50, 50, 4, 4);
+    } else {
+      add_path(img.image, "user path", {c.stroke}, false, 0);
+    }
+    SettingArguments arguments;
+    arguments.export_path = 1;
+    const std::vector<guchar> mask = selection_mask(img.image);
+    const ImageState before = image_state(img.image);
+    std::string message;
+    const int status = call_procedure(BASIC, GIMP_RUN_NONINTERACTIVE, img.image, img.layer,
+                                      arguments, 16, &message);
+    std::printf("%s: status %d, \"%s\"\n", c.what, status, message.c_str());
+    checks.expect(status == GIMP_PDB_EXECUTION_ERROR,
+                  format("%s: an execution error (status %d)", c.what, status));
+    checks.expect(message.find("encloses no pixel") != std::string::npos,
+                  format("%s: the message says why (\"%s\")", c.what, message.c_str()));
+    checks.expect(selection_mask(img.image) == mask,
+                  format("%s: the selection is as it was", c.what));
+    const ImageState after = image_state(img.image);
+    checks.expect(after == before, format("%s: no path kept: ", c.what) + describe(after));
+    gimp_image_delete(img.image);
+  }
+}
