@@ -8,6 +8,7 @@
 // threads.
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -58,26 +59,36 @@ WorkerPool* current_pool();
 
 // Calls fn(begin, end) on contiguous ranges covering [0, count), at least
 // min_size long, on at most `threads` threads (the calling one included).
+// The ranges are a few times more than the threads and handed out as threads
+// come free, so rows with more work (a band along an outline) do not leave
+// the other threads waiting; which thread runs a range never changes what it
+// computes.
 template <class Fn>
 void parallel_ranges(int threads, int count, int min_size, Fn&& fn) {
-  const int n = std::max(1, std::min(threads, count / std::max(1, min_size)));
+  constexpr int kPiecesPerThread = 4;
+  const int most = count / std::max(1, min_size);
+  const int n = std::max(1, std::min(threads, most));
   if (n <= 1 || count <= 1) {
     if (count > 0) fn(0, count);
     return;
   }
-  auto band = [&fn, count, n](int t) {
-    const int b = static_cast<int>(static_cast<long long>(count) * t / n);
-    const int e = static_cast<int>(static_cast<long long>(count) * (t + 1) / n);
-    fn(b, e);
+  const int pieces = std::max(n, std::min(most, n * kPiecesPerThread));
+  std::atomic<int> next{0};
+  auto worker = [&fn, &next, count, pieces](int) {
+    for (int p = next++; p < pieces; p = next++) {
+      const int b = static_cast<int>(static_cast<long long>(count) * p / pieces);
+      const int e = static_cast<int>(static_cast<long long>(count) * (p + 1) / pieces);
+      fn(b, e);
+    }
   };
   if (WorkerPool* pool = current_pool(); pool && pool->size() >= n) {
-    pool->run(n, band);
+    pool->run(n, worker);
     return;
   }
   std::vector<std::thread> spawned;
   spawned.reserve(n - 1);
-  for (int t = 1; t < n; ++t) spawned.emplace_back(band, t);
-  band(0);
+  for (int t = 1; t < n; ++t) spawned.emplace_back(worker, t);
+  worker(0);
   for (auto& th : spawned) th.join();
 }
 
