@@ -9,6 +9,7 @@
 #include "core/object/features.h"
 #include "core/object/full_size_cut.h"
 #include "core/object/gmm.h"
+#include "core/object/hint_zone.h"
 #include "core/object/lazy_field.h"
 #include "core/object/outline.h"
 #include "core/object/pairwise_cut.h"
@@ -55,8 +56,9 @@ struct Work {
   double sx = 1, sy = 1;  // working pixels per drawable pixel
   ObjectImage image;
   std::vector<uint8_t> start, bound, strip;
-  std::vector<int8_t> hint;  // +1 object, -1 background
-  Plane start_distance;      // to the nearest start pixel
+  std::vector<int8_t> hint;          // +1 object, -1 background
+  Plane start_distance;              // to the nearest start pixel
+  const Features* colour = nullptr;  // colour alone, for the strokes' zones
   bool frame = false;
   int threads = 1;
   size_t size() const { return static_cast<size_t>(w) * h; }
@@ -93,8 +95,11 @@ double mask_iou(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
   return u ? static_cast<double>(i) / static_cast<double>(u) : 1.0;
 }
 
+// The two looks, and the zones the strokes hold sway over (empty without
+// hints; see hint_zone.h).
 struct Models {
   Gmm in, out;
+  std::vector<uint8_t> zone;
 };
 
 // Distance of each pixel to the nearest pixel outside (in) and inside (out)
@@ -107,66 +112,102 @@ Distances distances(const Work& wk, const std::vector<uint8_t>& mask) {
           distance_to(mask, wk.w, wk.h, 1, wk.threads)};
 }
 
+// Every step-th pixel that take(i) picks, at most `most` of them (all pixels
+// of `fallback` when take picks none).
+template <class Take, class Fallback>
+std::vector<float> samples_of(const Work& wk, const Features& f, int64_t most, const Take& take,
+                              const Fallback& fallback) {
+  std::vector<int64_t> rows = picked_per_row(wk.w, wk.h, wk.threads, take);
+  int64_t count = 0;
+  for (int64_t r : rows) count += r;
+  if (count == 0) {
+    rows = picked_per_row(wk.w, wk.h, wk.threads, fallback);
+    for (int64_t r : rows) count += r;
+    const int64_t step = std::max<int64_t>(1, (count + most - 1) / most);
+    return every_step(f, rows, step, wk.threads, fallback);
+  }
+  const int64_t step = std::max<int64_t>(1, (count + most - 1) / most);
+  return every_step(f, rows, step, wk.threads, take);
+}
+
 // Learns both mixtures from the current mask: the inside less a ring along
 // the outline; the outside bands (or the border strip and the exterior for
-// a frame start) less the same ring.
+// a frame start) less the same ring. Brushed pixels are ordinary samples of
+// their own side where the mask puts them there, never of the other side,
+// and pixels in a stroke's zone train neither: their look is the stroke's,
+// and counts around it only. The zones are grown by colour alone (texture
+// measures change near every edge, so they would stop a zone short of the
+// rim of what the stroke lies on).
 Models learn(const Work& wk, const Features& f, const std::vector<uint8_t>& mask,
              const Distances& dist, const Models* warm) {
   const Plane& din = dist.in;
   const Plane& dout = dist.out;
-  std::vector<uint8_t> role(wk.size(), 0);  // 1 inside, 2 outside
-  parallel_bands(wk.threads, wk.h, [&](int b, int e) {
-    for (size_t i = static_cast<size_t>(b) * wk.w; i < static_cast<size_t>(e) * wk.w; ++i) {
-      if (wk.hint[i] > 0) {
-        role[i] = 1;
-      } else if (wk.hint[i] < 0) {
-        role[i] = 2;
-      } else if (mask[i]) {
-        if (din.v[i] > kRing) role[i] = 1;
-      } else if (wk.frame) {
-        if (wk.strip[i] || dout.v[i] > kRing) role[i] = 2;
-      } else if (!wk.start[i]) {
-        if (wk.start_distance.v[i] <= kBand) role[i] = 2;
-      } else if (dout.v[i] > kRing && dout.v[i] <= kBand + kRing) {
-        role[i] = 2;
-      }
-    }
-  });
-  const int d = f.dims();
   GmmSettings gs;
-  Models m;
-  for (int which = 1; which <= 2; ++which) {
-    auto by_role = [&](size_t i) { return role[i] == which; };
-    auto by_mask = [&](size_t i) { return (which == 1) == (mask[i] != 0); };
-    std::vector<int64_t> rows = picked_per_row(wk.w, wk.h, wk.threads, by_role);
-    int64_t count = 0;
-    for (int64_t r : rows) count += r;
-    const bool fallback = count == 0;  // no pixel clear of the ring: use them all
-    if (fallback) {
-      rows = picked_per_row(wk.w, wk.h, wk.threads, by_mask);
-      for (int64_t r : rows) count += r;
-    }
-    const int64_t most = warm ? kWarmSamples : kSamples;
-    const int64_t step = std::max<int64_t>(1, (count + most - 1) / most);
-    std::vector<float> samples = fallback ? every_step(f, rows, step, wk.threads, by_mask)
-                                          : every_step(f, rows, step, wk.threads, by_role);
-    // Brushed pixels speak louder than their number: repeated until they
-    // are a third of the samples, so what the user marked shapes the model.
-    const int8_t marked = which == 1 ? 1 : -1;
-    std::vector<float> brushed;
-    int64_t nb = 0;
-    float x[kMaxFeatures];
-    for (size_t i = 0; i < wk.size(); ++i)
-      if (wk.hint[i] == marked && nb++ % step == 0) {
-        f.gather(i, x);
-        brushed.insert(brushed.end(), x, x + d);
+  bool hinted = false;
+  for (int8_t v : wk.hint) hinted |= v != 0;
+  const int64_t most = warm ? kWarmSamples : kSamples;
+  std::vector<uint8_t> role(wk.size(), 0);  // 1 inside, 2 outside
+  auto assign_roles = [&](const std::vector<uint8_t>* zone) {
+    parallel_bands(wk.threads, wk.h, [&](int b, int e) {
+      for (size_t i = static_cast<size_t>(b) * wk.w; i < static_cast<size_t>(e) * wk.w; ++i) {
+        uint8_t r = 0;
+        if (mask[i]) {
+          if (din.v[i] > kRing) r = 1;
+        } else if (wk.frame) {
+          if (wk.strip[i] || dout.v[i] > kRing) r = 2;
+        } else if (!wk.start[i]) {
+          if (wk.start_distance.v[i] <= kBand) r = 2;
+        } else if (dout.v[i] > kRing && dout.v[i] <= kBand + kRing) {
+          r = 2;
+        }
+        if ((wk.hint[i] > 0 && r == 2) || (wk.hint[i] < 0 && r == 1)) r = 0;
+        if (zone && (*zone)[i] != kNoZone && wk.hint[i] == 0) r = 0;
+        role[i] = r;
       }
-    const size_t plain = samples.size();
-    while (!brushed.empty() && samples.size() - plain < plain / 2)
-      samples.insert(samples.end(), brushed.begin(), brushed.end());
-    const Gmm* w = warm ? (which == 1 ? &warm->in : &warm->out) : nullptr;
-    (which == 1 ? m.in : m.out) = fit_gmm(samples, d, gs, w, wk.threads);
+    });
+  };
+  auto fit = [&](const Features& ff, const Gmm* seed_in, const Gmm* seed_out) {
+    Models m;
+    for (int which = 1; which <= 2; ++which) {
+      auto by_role = [&](size_t i) { return role[i] == which; };
+      auto by_mask = [&](size_t i) { return (which == 1) == (mask[i] != 0); };
+      const std::vector<float> samples = samples_of(wk, ff, most, by_role, by_mask);
+      (which == 1 ? m.in : m.out) =
+          fit_gmm(samples, ff.dims(), gs, which == 1 ? seed_in : seed_out, wk.threads);
+    }
+    return m;
+  };
+  const std::vector<uint8_t>* last_zone = warm && !warm->zone.empty() ? &warm->zone : nullptr;
+  if (!hinted) {
+    assign_roles(nullptr);
+    return fit(f, warm ? &warm->in : nullptr, warm ? &warm->out : nullptr);
   }
+  // The strokes' looks, and the zones they reach by colour.
+  const Features& look = *wk.colour;
+  Gmm brushed[2];
+  for (int which = 0; which < 2; ++which) {
+    const int8_t marked = which == 0 ? 1 : -1;
+    auto by_stroke = [&](size_t i) { return wk.hint[i] == marked; };
+    brushed[which] = fit_gmm(samples_of(wk, look, kSamples, by_stroke, by_stroke), look.dims(), gs,
+                             nullptr, wk.threads);
+  }
+  auto zones_by = [&](const Models& lm) {
+    HintZoneInput zi;
+    zi.width = wk.w, zi.height = wk.h;
+    zi.hint = &wk.hint, zi.bound = &wk.bound, zi.features = &look;
+    zi.inside = &lm.in, zi.outside = &lm.out;
+    zi.brushed_object = &brushed[0], zi.brushed_background = &brushed[1];
+    return hint_zones(zi);
+  };
+  assign_roles(last_zone);
+  std::vector<uint8_t> zone = zones_by(fit(look, nullptr, nullptr));
+  if (!last_zone) {  // a first fit: look again without the zone just found
+    assign_roles(&zone);
+    zone = zones_by(fit(look, nullptr, nullptr));
+  }
+  assign_roles(&zone);
+  Models m = fit(f, warm ? &warm->in : nullptr, warm ? &warm->out : nullptr);
+  m.zone = std::move(zone);
   return m;
 }
 
@@ -175,6 +216,7 @@ Models learn(const Work& wk, const Features& f, const std::vector<uint8_t>& mask
 float ratio_at(const Work& wk, const Features& f, const Models& m, size_t i) {
   if (wk.hint[i]) return wk.hint[i] > 0 ? kClip : -kClip;
   if (!wk.bound[i]) return -kClip;
+  if (!m.zone.empty() && m.zone[i] != kNoZone) return m.zone[i] == kObjectZone ? kClip : -kClip;
   float x[kMaxFeatures];
   f.gather(i, x);
   return std::clamp(log_density(m.in, x) - log_density(m.out, x), -kClip, kClip);
@@ -366,6 +408,7 @@ ObjectResult select_object_region(const ObjectImage& image, const ObjectStart& s
     const LabPlanes lab = lab_planes(wk.image, threads);
     run.all = measure_features(lab, 1.0f, true, threads);
     run.fine = measure_features(lab, 0.5f, false, threads);
+    wk.colour = &run.fine;
   }
   if (observer.cancelled()) return cancelled();
 

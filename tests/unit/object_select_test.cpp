@@ -95,21 +95,62 @@ TEST(SelectObjectRegion, ResultDoesNotDependOnThreadCount) {
   }
 }
 
-TEST(SelectObjectRegion, HintsOverrideTheLearnedLook) {
-  // Two discs of different tones; a background hint on one leaves only the
-  // other.
-  const int32_t w = 220, h = 160;
-  Scene s = paint(w, h, 0.2f, 0.8f, 0.f, disc(60, 80, 30));
-  const Scene other = paint(w, h, 0.3f, 0.8f, 0.f, disc(160, 80, 30));
-  for (size_t i = 0; i < s.image.pixels.size(); ++i)
-    s.image.pixels[i] = std::min(s.image.pixels[i], other.image.pixels[i]);
-  std::vector<Hint> hints(static_cast<size_t>(w) * h, Hint::none);
-  for (int y = 70; y < 90; ++y)
-    for (int x = 150; x < 170; ++x) hints[static_cast<size_t>(y) * w + x] = Hint::background;
-  const ObjectResult r =
-      select_object_region(s.image, ellipse(w, h, 110, 80, 104, 60), &hints, {}, 2);
-  ASSERT_EQ(r.status, ObjectStatus::done);
-  EXPECT_GE(iou(r.coverage, s.truth), 0.95);
+TEST(SelectObjectRegion, HintsOverrideTheLearnedLookWhereBrushed) {
+  // Two discs; a background stroke on the right one leaves only the left,
+  // also when the two look alike (the stroke's look is background only
+  // around the stroke) and whether the stroke covers the disc or a part.
+  struct Case {
+    int line;
+    float left_tone, right_tone, ground;
+    int32_t w, h;
+    double lx, ly, lr, rx, ry, rr;
+    bool whole;        // the stroke covers the right disc, else a 20 px square at its centre
+    int32_t start[4];  // rectangle x, y, width, height
+  };
+  const Case cases[] = {
+      {__LINE__, 0.2f, 0.3f, 0.8f, 220, 160, 60, 80, 30, 160, 80, 30, false, {6, 20, 208, 120}},
+      {__LINE__, 0.2f, 0.2f, 0.8f, 220, 160, 60, 80, 30, 160, 80, 30, false, {6, 20, 208, 120}},
+      {__LINE__, 0.157f, 0.157f, 0.843f, 170, 128, 45, 64, 24, 120, 64, 22, true, {8, 20, 154, 88}},
+      {__LINE__,
+       0.157f,
+       0.157f,
+       0.843f,
+       170,
+       128,
+       45,
+       64,
+       24,
+       120,
+       64,
+       22,
+       false,
+       {8, 20, 154, 88}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    Scene s = paint(c.w, c.h, c.left_tone, c.ground, 0.f, disc(c.lx, c.ly, c.lr));
+    const Scene other = paint(c.w, c.h, c.right_tone, c.ground, 0.f, disc(c.rx, c.ry, c.rr));
+    for (size_t i = 0; i < s.image.pixels.size(); ++i)
+      s.image.pixels[i] = std::min(s.image.pixels[i], other.image.pixels[i]);
+    std::vector<Hint> hints(static_cast<size_t>(c.w) * c.h, Hint::none);
+    ObjectStart start{{c.w, c.h, std::vector<uint8_t>(hints.size(), 0)}, false};
+    for (int32_t y = 0; y < c.h; ++y)
+      for (int32_t x = 0; x < c.w; ++x) {
+        const size_t i = static_cast<size_t>(y) * c.w + x;
+        const bool brushed = c.whole
+                                 ? disc(c.rx, c.ry, c.rr)(x + 0.5, y + 0.5)
+                                 : std::fabs(x + 0.5 - c.rx) < 10 && std::fabs(y + 0.5 - c.ry) < 10;
+        if (brushed) hints[i] = Hint::background;
+        const bool in_start = x >= c.start[0] && x < c.start[0] + c.start[2] && y >= c.start[1] &&
+                              y < c.start[1] + c.start[3];
+        start.inside.values[i] = in_start ? 255 : 0;
+      }
+    const ObjectResult r = select_object_region(s.image, start, &hints, {}, 2);
+    ASSERT_EQ(r.status, ObjectStatus::done);
+    const double score = iou(r.coverage, s.truth);
+    std::printf("left disc alone: IoU %.4f\n", score);
+    EXPECT_GE(score, 0.95);
+  }
 }
 
 class Cancelling : public ObjectObserver {
