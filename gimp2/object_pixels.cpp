@@ -2,7 +2,6 @@
 
 #include <gegl.h>
 
-#include <algorithm>
 
 using vilo::object::ByteMask;
 using vilo::object::ObjectImage;
@@ -61,16 +60,7 @@ void write_selection(gint32 image, const DrawableArea& area, const ByteMask& cov
   const gint32 selection = gimp_image_get_selection(image);
   const gint width = gimp_image_width(image);
   const gint height = gimp_image_height(image);
-  std::vector<guchar> values(static_cast<size_t>(width) * height, 0);
-  // Only the part of the layer that lies on the canvas can be selected.
-  const gint x0 = std::max(0, area.x), x1 = std::min(width, area.x + coverage.width);
-  const gint y0 = std::max(0, area.y), y1 = std::min(height, area.y + coverage.height);
-  for (gint y = y0; y < y1; ++y) {
-    for (gint x = x0; x < x1; ++x) {
-      values[static_cast<size_t>(y) * width + x] =
-          coverage.values[static_cast<size_t>(y - area.y) * coverage.width + (x - area.x)];
-    }
-  }
+  const std::vector<uint8_t> values = canvas_selection(coverage, area, width, height);
   {
     BufferRef shadow{gimp_drawable_get_shadow_buffer(selection)};
     const GeglRectangle all = {0, 0, width, height};

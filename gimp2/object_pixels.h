@@ -9,12 +9,10 @@
 #include <vector>
 
 #include "core/object/object_select.h"
+#include "core/procedures/object_transfer.h"
 
 // Where a drawable lies in its image.
-struct DrawableArea {
-  gint x = 0, y = 0;  // the layer's offsets
-  gint width = 0, height = 0;
-};
+using DrawableArea = ObjectArea;
 DrawableArea drawable_area(gint32 drawable);
 
 // Every pixel of the drawable as floats 0..1 (sRGB-encoded), RGB or grey,
