@@ -7,6 +7,7 @@
 
 #include "core/procedures/object_registration.h"
 #include "core/procedures/object_worker.h"
+#include "core/procedures/thread_count.h"
 #include "gimp2/fault_point.h"
 #include "gimp2/i18n.h"
 #include "gimp2/object_progress.h"
@@ -54,9 +55,9 @@ ObjectHints read_hints(gint32 channel, const DrawableArea& area) {
 
 int host_thread_count() {
   gchar* value = gimp_gimprc_query("num-processors");
-  const int threads = value != nullptr ? std::atoi(value) : 1;
+  const int threads = thread_count_of(value);
   g_free(value);
-  return std::max(1, threads);
+  return threads;
 }
 
 CallStatus run_object_selection(const ObjectInputs& inputs, const ObjectHints& hints,

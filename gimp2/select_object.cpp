@@ -9,6 +9,7 @@
 #include "core/geometry/frame_contour.h"
 #include "core/geometry/stroke.h"
 #include "core/procedures/snake_settings.h"
+#include "core/procedures/thread_count.h"
 #include "gimp2/fault_point.h"
 #include "gimp2/host_progress.h"
 #include "gimp2/i18n.h"
@@ -160,21 +161,11 @@ Outline outline_from_paths(gint32 image) {
   return outline;
 }
 
-// Paths live in image coordinates, the snake in the drawable's pixels.
-void shift(std::vector<StrokePoints>& strokes, double dx, double dy) {
-  for (StrokePoints& stroke : strokes) {
-    for (int32_t i = 0; i + 1 < stroke.length; i += 2) {
-      stroke.coords[i] += dx;
-      stroke.coords[i + 1] += dy;
-    }
-  }
-}
-
 int thread_count() {
   gchar* value = gimp_gimprc_query("num-processors");
-  int threads = value != nullptr ? std::atoi(value) : 1;
+  const int threads = thread_count_of(value);
   g_free(value);
-  return threads < 1 ? 1 : threads;
+  return threads;
 }
 
 // The result path, one closed Bezier stroke per part, becomes the selection
@@ -234,7 +225,7 @@ RunOutcome select_object(gint32 image, gint32 drawable, const SnakeSettings& set
     outline.strokes.push_back(
         frame_contour(static_cast<uint32_t>(width), static_cast<uint32_t>(height)));
   } else {
-    shift(outline.strokes, -offsets.x, -offsets.y);
+    shift_strokes(outline.strokes, -offsets.x, -offsets.y);
   }
 
   GimpProgress progress;
@@ -249,7 +240,7 @@ RunOutcome select_object(gint32 image, gint32 drawable, const SnakeSettings& set
       settings, thread_count(), progress);
   fault_point("after_snake");
 
-  shift(outline.strokes, offsets.x, offsets.y);
+  shift_strokes(outline.strokes, offsets.x, offsets.y);
   if (!apply_result(image, outline.strokes, settings, !outline.from_frame, guard)) {
     return {true, _("The outline encloses no pixel (a stroke of fewer than three anchors, or an "
                     "object too small to hold one): the selection is unchanged.")};

@@ -9,6 +9,7 @@
 #include "core/geometry/frame_contour.h"
 #include "core/geometry/stroke.h"
 #include "core/procedures/snake_settings.h"
+#include "core/procedures/thread_count.h"
 #include "gimp3/host_progress.h"
 #include "gimp3/i18n.h"
 #include "gimp3/read_intensity.h"
@@ -127,21 +128,11 @@ Outline outline_from_paths(GimpImage* image) {
   return outline;
 }
 
-// Paths live in image coordinates, the snake in the drawable's pixels.
-void shift(std::vector<StrokePoints>& strokes, double dx, double dy) {
-  for (StrokePoints& stroke : strokes) {
-    for (int32_t i = 0; i + 1 < stroke.length; i += 2) {
-      stroke.coords[i] += dx;
-      stroke.coords[i + 1] += dy;
-    }
-  }
-}
-
 int thread_count() {
   gchar* value = gimp_gimprc_query("num-processors");
-  int threads = value != nullptr ? std::atoi(value) : 1;
+  const int threads = thread_count_of(value);
   g_free(value);
-  return threads < 1 ? 1 : threads;
+  return threads;
 }
 
 // The result replaces the selection as the 2.10 host makes it: antialiased,
@@ -206,7 +197,7 @@ RunOutcome select_object(GimpImage* image, GimpDrawable* drawable, const SnakeSe
         frame_contour(static_cast<uint32_t>(gimp_drawable_get_width(drawable)),
                       static_cast<uint32_t>(gimp_drawable_get_height(drawable))));
   } else {
-    shift(outline.strokes, -offsets.x, -offsets.y);
+    shift_strokes(outline.strokes, -offsets.x, -offsets.y);
   }
 
   const BlurRequest blur = {flag_exactly_one(settings.gaussian_blur), settings.blur_radius};
@@ -215,7 +206,7 @@ RunOutcome select_object(GimpImage* image, GimpDrawable* drawable, const SnakeSe
       outline.strokes, [drawable, blur] { return read_intensity(drawable, blur); }, settings,
       thread_count(), progress);
 
-  shift(outline.strokes, offsets.x, offsets.y);
+  shift_strokes(outline.strokes, offsets.x, offsets.y);
   if (!apply_result(image, outline.strokes, settings, !outline.from_frame, guard)) {
     return {true, _("The outline encloses no pixel (a stroke of fewer than three anchors, or an "
                     "object too small to hold one): the selection is unchanged.")};

@@ -77,3 +77,12 @@ StrokePoints stroke_copy_of(const double* coords, int32_t length) {
   std::copy_n(coords, length, stroke.coords.get());
   return stroke;
 }
+
+void shift_strokes(std::vector<StrokePoints>& strokes, double dx, double dy) {
+  for (StrokePoints& stroke : strokes) {
+    for (int32_t i = 0; i + 1 < stroke.length; i += 2) {
+      stroke.coords[i] += dx;
+      stroke.coords[i + 1] += dy;
+    }
+  }
+}

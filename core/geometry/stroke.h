@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "core/geometry/contour.h"
 
@@ -13,6 +14,10 @@ struct StrokePoints {
   int32_t length = 0;  // number of doubles in coords
   std::unique_ptr<double[]> coords;
 };
+
+// Moves every control point by (dx, dy): paths live in image coordinates,
+// the engines in the drawable's pixels.
+void shift_strokes(std::vector<StrokePoints>& strokes, double dx, double dy);
 
 // A stroke holding a copy of `length` doubles (none when length <= 0 or
 // coords is null).

@@ -39,26 +39,31 @@ std::array<float, 3> to_lab(const float* px, int32_t channels, bool has_alpha) {
   return {116.f * fy - 16.f, 500.f * (fx - fy), 200.f * (fy - fz)};
 }
 
-Features measure_features(const ObjectImage& image, float colour_sigma, bool texture, int threads) {
-  Features f;
+LabPlanes lab_planes(const ObjectImage& image, int threads) {
   const int32_t w = image.width, h = image.height, c = image.channels;
-  f.width = w, f.height = h;
   const bool grey = c - (image.has_alpha ? 1 : 0) < 3;
-  f.colour_count = grey ? 1 : 3;
-  std::vector<Plane> colour(f.colour_count, Plane(w, h));
-  Plane alpha;
-  if (image.has_alpha) alpha = Plane(w, h);
+  LabPlanes lab;
+  lab.colour.assign(grey ? 1 : 3, Plane(w, h));
+  if (image.has_alpha) lab.alpha = Plane(w, h);
   parallel_bands(threads, h, [&](int b, int e) {
     for (int y = b; y < e; ++y)
       for (int x = 0; x < w; ++x) {
         const size_t i = static_cast<size_t>(y) * w + x;
-        const auto lab = to_lab(&image.pixels[i * c], c, image.has_alpha);
-        for (int k = 0; k < f.colour_count; ++k) colour[k].v[i] = lab[k];
-        if (image.has_alpha) alpha.v[i] = 100.f * image.pixels[i * c + c - 1];
+        const auto v = to_lab(&image.pixels[i * c], c, image.has_alpha);
+        for (size_t k = 0; k < lab.colour.size(); ++k) lab.colour[k].v[i] = v[k];
+        if (image.has_alpha) lab.alpha.v[i] = 100.f * image.pixels[i * c + c - 1];
       }
   });
+  return lab;
+}
+
+Features measure_features(const LabPlanes& lab, float colour_sigma, bool texture, int threads) {
+  Features f;
+  const Plane& light = lab.colour[0];
+  const int32_t w = light.width, h = light.height;
+  f.width = w, f.height = h;
+  f.colour_count = static_cast<int>(lab.colour.size());
   if (texture) {
-    const Plane& light = colour[0];
     Plane sq(w, h);
     for (size_t i = 0; i < sq.v.size(); ++i) sq.v[i] = light.v[i] * light.v[i];
     for (float sigma : {2.f, 4.f}) {
@@ -70,9 +75,10 @@ Features measure_features(const ObjectImage& image, float colour_sigma, bool tex
       if (sigma == 4.f) f.planes.push_back(std::move(m));
     }
   }
-  for (auto& p : colour) p = blur(p, colour_sigma, threads);
+  std::vector<Plane> colour;
+  for (const Plane& p : lab.colour) colour.push_back(blur(p, colour_sigma, threads));
   f.planes.insert(f.planes.begin(), colour.begin(), colour.end());
-  if (image.has_alpha) f.planes.push_back(std::move(alpha));
+  if (!lab.alpha.v.empty()) f.planes.push_back(lab.alpha);
   for (auto& p : f.planes) f.gain.push_back(to_unit_spread(p));
   return f;
 }

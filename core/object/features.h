@@ -32,8 +32,16 @@ struct Features {
 // Lab (or intensity x 100) of one pixel value tuple of the drawable.
 std::array<float, 3> to_lab(const float* px, int32_t channels, bool has_alpha);
 
+// The drawable's colour as planes: Lab (or intensity x 100) and, when it has
+// one, alpha x 100. Measured once, shared by every feature set.
+struct LabPlanes {
+  std::vector<Plane> colour;  // 3, or 1 for grey
+  Plane alpha;                // empty without alpha
+};
+LabPlanes lab_planes(const ObjectImage& image, int threads);
+
 // colour_sigma smooths the colour planes; texture adds the three texture
 // planes.
-Features measure_features(const ObjectImage& image, float colour_sigma, bool texture, int threads);
+Features measure_features(const LabPlanes& lab, float colour_sigma, bool texture, int threads);
 
 }  // namespace vilo::object

@@ -31,7 +31,9 @@ ByteMask full_size_cut(const FullSizeInput& in) {
       for (int32_t x = 0; x < c.width; ++x) {
         const size_t i = static_cast<size_t>(y) * c.width + x;
         const float v = level.sample((x + 0.5) * in.sx, (y + 0.5) * in.sy);
-        uint8_t s = v > 0.01f && v < 0.99f ? 2 : v >= 0.5f;
+        const bool doubtful =
+            in.doubt && in.doubt->sample((x + 0.5) * in.sx, (y + 0.5) * in.sy) > 0.f;
+        uint8_t s = doubtful || (v > 0.01f && v < 0.99f) ? 2 : v >= 0.5f;
         if (in.hints) {
           const Hint h = (*in.hints)[static_cast<size_t>(c.y + y) * W + c.x + x];
           if (h == Hint::object) s = 1;
@@ -60,11 +62,11 @@ ByteMask full_size_cut(const FullSizeInput& in) {
   const size_t count = free_px.size();
   ByteMask out{W, H, std::vector<uint8_t>(static_cast<size_t>(W) * H, 0)};
   if (count > 0) {
-    std::vector<float> feat(count * kMaxFeatures), unary(count);
+    std::vector<float> feat(count * d), unary(count);
     parallel_bands(in.threads, static_cast<int>((count + 255) / 256), [&](int b, int e) {
       for (size_t k = static_cast<size_t>(b) * 256;
            k < std::min(count, static_cast<size_t>(e) * 256); ++k) {
-        float* f = &feat[k * kMaxFeatures];
+        float* f = &feat[k * d];
         feature(free_px[k], f);
         const size_t ci = free_px[k];
         const double px = (static_cast<double>(ci % c.width) + 0.5) * in.sx;
@@ -76,7 +78,7 @@ ByteMask full_size_cut(const FullSizeInput& in) {
     });
     auto colour_of = [&](size_t ci, float* f) {
       if (node[ci] >= 0)
-        std::copy_n(&feat[static_cast<size_t>(node[ci]) * kMaxFeatures], d, f);
+        std::copy_n(&feat[static_cast<size_t>(node[ci]) * d], d, f);
       else
         feature(ci, f);
     };
@@ -98,29 +100,54 @@ ByteMask full_size_cut(const FullSizeInput& in) {
         (0.5 + 1.5 * in.params.edge_pull) /
         (2.0 * std::max(sum / static_cast<double>(std::max<int64_t>(pairs, 1)), 1e-6)));
     const float gamma = cut_smoothness(in.params);
-    MaxFlow flow(static_cast<int>(count));
+    MaxFlow flow(static_cast<int>(count), 4 * static_cast<int64_t>(count));
     std::vector<float> src(count, 0.f), snk(count, 0.f);
     for (size_t k = 0; k < count; ++k) (unary[k] > 0 ? src : snk)[k] += std::fabs(unary[k]);
     constexpr int kDx[8] = {1, -1, 0, 1, -1, 0, 1, -1}, kDy[8] = {0, 1, 1, 1, 0, -1, -1, -1};
     const float inv_sqrt2 = 1.f / std::sqrt(2.f);
-    for (size_t k = 0; k < count; ++k) {
-      const size_t ci = free_px[k];
-      const int32_t x = static_cast<int32_t>(ci % c.width), y = static_cast<int32_t>(ci / c.width);
-      float a[kMaxFeatures], b[kMaxFeatures];
-      colour_of(ci, a);
-      for (int q = 0; q < 8; ++q) {
-        const int32_t nx = x + kDx[q], ny = y + kDy[q];
-        if (nx < 0 || ny < 0 || nx >= c.width || ny >= c.height) continue;
-        const size_t cj = static_cast<size_t>(ny) * c.width + nx;
-        const bool other_free = node[cj] >= 0;
-        if (other_free && q >= 4) continue;  // each free pair once, from its first half
-        colour_of(cj, b);
-        const float wt =
-            gamma * std::exp(-beta * diff2(a, b)) * (kDx[q] && kDy[q] ? inv_sqrt2 : 1.f);
-        if (other_free)
-          flow.add_edge(static_cast<int>(k), node[cj], wt, wt);
-        else
-          (state[cj] == 1 ? src : snk)[k] += wt;
+    // Neighbour weights (0 where the neighbour is outside the crop or is a
+    // free pixel met from its own side) for a block of free pixels at a time,
+    // worked out on threads and joined into the graph in order.
+    constexpr size_t kBlock = 8192;
+    std::vector<float> weight(std::min(count, kBlock) * 8);
+    for (size_t first = 0; first < count; first += kBlock) {
+      const size_t last = std::min(count, first + kBlock);
+      parallel_bands(in.threads, static_cast<int>((last - first + 63) / 64), [&](int b, int e) {
+        for (size_t k = first + static_cast<size_t>(b) * 64;
+             k < std::min(last, first + static_cast<size_t>(e) * 64); ++k) {
+          const size_t ci = free_px[k];
+          const int32_t x = static_cast<int32_t>(ci % c.width),
+                        y = static_cast<int32_t>(ci / c.width);
+          float a[kMaxFeatures], nb[kMaxFeatures];
+          colour_of(ci, a);
+          for (int q = 0; q < 8; ++q) {
+            float& wt = weight[(k - first) * 8 + q];
+            wt = 0.f;
+            const int32_t nx = x + kDx[q], ny = y + kDy[q];
+            if (nx < 0 || ny < 0 || nx >= c.width || ny >= c.height) continue;
+            const size_t cj = static_cast<size_t>(ny) * c.width + nx;
+            if (node[cj] >= 0 && q >= 4) continue;  // each free pair once, from its first half
+            colour_of(cj, nb);
+            wt = gamma * std::exp(-beta * diff2(a, nb)) * (kDx[q] && kDy[q] ? inv_sqrt2 : 1.f);
+          }
+        }
+      });
+      for (size_t k = first; k < last; ++k) {
+        const size_t ci = free_px[k];
+        const int32_t x = static_cast<int32_t>(ci % c.width),
+                      y = static_cast<int32_t>(ci / c.width);
+        for (int q = 0; q < 8; ++q) {
+          const int32_t nx = x + kDx[q], ny = y + kDy[q];
+          if (nx < 0 || ny < 0 || nx >= c.width || ny >= c.height) continue;
+          const size_t cj = static_cast<size_t>(ny) * c.width + nx;
+          const bool other_free = node[cj] >= 0;
+          if (other_free && q >= 4) continue;
+          const float wt = weight[(k - first) * 8 + q];
+          if (other_free)
+            flow.add_edge(static_cast<int>(k), node[cj], wt, wt);
+          else
+            (state[cj] == 1 ? src : snk)[k] += wt;
+        }
       }
     }
     for (size_t k = 0; k < count; ++k) flow.add_terminal(static_cast<int>(k), src[k], snk[k]);

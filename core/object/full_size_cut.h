@@ -21,8 +21,12 @@ struct FullSizeInput {
   double sx = 1, sy = 1;               // working pixels per drawable pixel
   const std::vector<uint8_t>& labels;  // working copy's decision, 1 object
   const Plane& prior;                  // working copy's log ratio from colour and texture
-  const Gmm& object;                   // colour models over Lab (or intensity), alpha last,
-  const Gmm& ground;                   // each scaled by gain
+  // Working pixels (1) whose side the pairwise pass chose against their own
+  // look, such as narrow gaps it bridged: decided again at full size
+  // wherever they are. Null: only the band along the outline.
+  const Plane* doubt;
+  const Gmm& object;  // colour models over Lab (or intensity), alpha last,
+  const Gmm& ground;  // each scaled by gain
   const std::vector<float>& gain;
   const ObjectParams& params;
   int threads = 1;

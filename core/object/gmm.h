@@ -33,9 +33,10 @@ struct GmmSettings {
 // Fits samples (count x dims, row-major). A warm model of the same dims
 // seeds the fit; otherwise k-means++ with a fixed seed, so the same samples
 // always give the same model. Fewer samples than components gives fewer
-// parts; no samples gives an empty model.
+// parts; no samples gives an empty model. The model does not depend on the
+// thread count.
 Gmm fit_gmm(const std::vector<float>& samples, int dims, const GmmSettings& settings,
-            const Gmm* warm);
+            const Gmm* warm, int threads = 1);
 
 // log density of x (dims entries); a very low value for an empty model.
 float log_density(const Gmm& model, const float* x);

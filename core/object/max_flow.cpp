@@ -5,7 +5,9 @@
 
 namespace vilo::object {
 
-MaxFlow::MaxFlow(int nodes) : nodes_(std::max(nodes, 0)) {}
+MaxFlow::MaxFlow(int nodes, int64_t edges) : nodes_(std::max(nodes, 0)) {
+  arcs_.reserve(static_cast<size_t>(std::max<int64_t>(edges, 0)) * 2);
+}
 
 void MaxFlow::add_terminal(int i, float s, float t) {
   Node& n = nodes_[i];
@@ -16,8 +18,8 @@ void MaxFlow::add_terminal(int i, float s, float t) {
 
 void MaxFlow::add_edge(int i, int j, float cap_ij, float cap_ji) {
   const int a = static_cast<int>(arcs_.size());
-  arcs_.push_back({j, nodes_[i].first, a + 1, cap_ij});
-  arcs_.push_back({i, nodes_[j].first, a, cap_ji});
+  arcs_.push_back({j, nodes_[i].first, cap_ij});
+  arcs_.push_back({i, nodes_[j].first, cap_ji});
   nodes_[i].first = a;
   nodes_[j].first = a + 1;
 }
@@ -48,13 +50,13 @@ int MaxFlow::next_active() {
 // a: arc from a source-tree node to a sink-tree node.
 void MaxFlow::augment(int a) {
   float b = arcs_[a].cap;
-  for (int i = arcs_[arcs_[a].sister].head;;) {
+  for (int i = arcs_[a ^ 1].head;;) {
     const int p = nodes_[i].parent;
     if (p == kTerminal) {
       b = std::min(b, nodes_[i].tr);
       break;
     }
-    b = std::min(b, arcs_[arcs_[p].sister].cap);
+    b = std::min(b, arcs_[p ^ 1].cap);
     i = arcs_[p].head;
   }
   for (int i = arcs_[a].head;;) {
@@ -66,9 +68,9 @@ void MaxFlow::augment(int a) {
     b = std::min(b, arcs_[p].cap);
     i = arcs_[p].head;
   }
-  arcs_[arcs_[a].sister].cap += b;
+  arcs_[a ^ 1].cap += b;
   arcs_[a].cap -= b;
-  for (int i = arcs_[arcs_[a].sister].head;;) {
+  for (int i = arcs_[a ^ 1].head;;) {
     const int p = nodes_[i].parent;
     if (p == kTerminal) {
       nodes_[i].tr -= b;
@@ -76,8 +78,8 @@ void MaxFlow::augment(int a) {
       break;
     }
     arcs_[p].cap += b;
-    arcs_[arcs_[p].sister].cap -= b;
-    if (arcs_[arcs_[p].sister].cap <= 0) nodes_[i].parent = kOrphan, orphans_.push_back(i);
+    arcs_[p ^ 1].cap -= b;
+    if (arcs_[p ^ 1].cap <= 0) nodes_[i].parent = kOrphan, orphans_.push_back(i);
     i = arcs_[p].head;
   }
   for (int i = arcs_[a].head;;) {
@@ -87,7 +89,7 @@ void MaxFlow::augment(int a) {
       if (nodes_[i].tr >= 0) nodes_[i].parent = kOrphan, orphans_.push_back(i);
       break;
     }
-    arcs_[arcs_[p].sister].cap += b;
+    arcs_[p ^ 1].cap += b;
     arcs_[p].cap -= b;
     if (arcs_[p].cap <= 0) nodes_[i].parent = kOrphan, orphans_.push_back(i);
     i = arcs_[p].head;
@@ -101,7 +103,7 @@ void MaxFlow::adopt(int i) {
   int best_arc = kFree;
   int best_dist = std::numeric_limits<int>::max();
   for (int a = nodes_[i].first; a >= 0; a = arcs_[a].next) {
-    const float residual = sink ? arcs_[a].cap : arcs_[arcs_[a].sister].cap;
+    const float residual = sink ? arcs_[a].cap : arcs_[a ^ 1].cap;
     if (residual <= 0) continue;
     int j = arcs_[a].head;
     if (nodes_[j].sink != sink || nodes_[j].parent == kFree) continue;
@@ -142,7 +144,7 @@ void MaxFlow::adopt(int i) {
     const int j = arcs_[a].head;
     Node& nj = nodes_[j];
     if (nj.sink != sink || nj.parent == kFree) continue;
-    const float residual = sink ? arcs_[a].cap : arcs_[arcs_[a].sister].cap;
+    const float residual = sink ? arcs_[a].cap : arcs_[a ^ 1].cap;
     if (residual > 0) activate(j);
     if (nj.parent != kTerminal && nj.parent != kOrphan && arcs_[nj.parent].head == i) {
       nj.parent = kOrphan;
@@ -176,21 +178,21 @@ double MaxFlow::solve() {
     int path = -1;
     const bool sink = nodes_[i].sink;
     for (int a = nodes_[i].first; a >= 0; a = arcs_[a].next) {
-      const float residual = sink ? arcs_[arcs_[a].sister].cap : arcs_[a].cap;
+      const float residual = sink ? arcs_[a ^ 1].cap : arcs_[a].cap;
       if (residual <= 0) continue;
       const int j = arcs_[a].head;
       Node& nj = nodes_[j];
       if (nj.parent == kFree) {
         nj.sink = sink;
-        nj.parent = arcs_[a].sister;
+        nj.parent = (a ^ 1);
         nj.ts = nodes_[i].ts;
         nj.dist = nodes_[i].dist + 1;
         activate(j);
       } else if (nj.sink != sink) {
-        path = sink ? arcs_[a].sister : a;
+        path = sink ? (a ^ 1) : a;
         break;
       } else if (nj.ts <= nodes_[i].ts && nj.dist > nodes_[i].dist) {
-        nj.parent = arcs_[a].sister;
+        nj.parent = (a ^ 1);
         nj.ts = nodes_[i].ts;
         nj.dist = nodes_[i].dist + 1;
       }

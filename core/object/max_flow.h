@@ -11,7 +11,8 @@ namespace vilo::object {
 
 class MaxFlow {
  public:
-  explicit MaxFlow(int nodes);
+  // edges: how many add_edge calls to make room for (a hint; more may follow).
+  explicit MaxFlow(int nodes, int64_t edges = 0);
   // Capacity from the source to node i and from node i to the sink (both >= 0).
   void add_terminal(int i, float to_source_side, float to_sink_side);
   // An edge i -> j of capacity cap_ij and j -> i of cap_ji (both >= 0).
@@ -23,8 +24,9 @@ class MaxFlow {
   bool source_side(int i) const;
 
  private:
+  // Arcs come in pairs (2k, 2k + 1), so an arc's reverse is a ^ 1.
   struct Arc {
-    int head, next, sister;
+    int head, next;
     float cap;
   };
   struct Node {

@@ -3,15 +3,18 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <memory>
 
 #include "core/object/contour_motion.h"
 #include "core/object/features.h"
 #include "core/object/full_size_cut.h"
 #include "core/object/gmm.h"
+#include "core/object/lazy_field.h"
 #include "core/object/outline.h"
 #include "core/object/pairwise_cut.h"
 #include "core/object/parallel.h"
 #include "core/object/regions.h"
+#include "core/object/sampling.h"
 #include "core/object/scale.h"
 
 namespace vilo::object {
@@ -112,47 +115,47 @@ Models learn(const Work& wk, const Features& f, const std::vector<uint8_t>& mask
   const Plane& din = dist.in;
   const Plane& dout = dist.out;
   std::vector<uint8_t> role(wk.size(), 0);  // 1 inside, 2 outside
-  for (size_t i = 0; i < wk.size(); ++i) {
-    if (wk.hint[i] > 0) {
-      role[i] = 1;
-    } else if (wk.hint[i] < 0) {
-      role[i] = 2;
-    } else if (mask[i]) {
-      if (din.v[i] > kRing) role[i] = 1;
-    } else if (wk.frame) {
-      if (wk.strip[i] || dout.v[i] > kRing) role[i] = 2;
-    } else if (!wk.start[i]) {
-      if (wk.start_distance.v[i] <= kBand) role[i] = 2;
-    } else if (dout.v[i] > kRing && dout.v[i] <= kBand + kRing) {
-      role[i] = 2;
+  parallel_bands(wk.threads, wk.h, [&](int b, int e) {
+    for (size_t i = static_cast<size_t>(b) * wk.w; i < static_cast<size_t>(e) * wk.w; ++i) {
+      if (wk.hint[i] > 0) {
+        role[i] = 1;
+      } else if (wk.hint[i] < 0) {
+        role[i] = 2;
+      } else if (mask[i]) {
+        if (din.v[i] > kRing) role[i] = 1;
+      } else if (wk.frame) {
+        if (wk.strip[i] || dout.v[i] > kRing) role[i] = 2;
+      } else if (!wk.start[i]) {
+        if (wk.start_distance.v[i] <= kBand) role[i] = 2;
+      } else if (dout.v[i] > kRing && dout.v[i] <= kBand + kRing) {
+        role[i] = 2;
+      }
     }
-  }
+  });
   const int d = f.dims();
   GmmSettings gs;
   Models m;
   for (int which = 1; which <= 2; ++which) {
+    auto by_role = [&](size_t i) { return role[i] == which; };
+    auto by_mask = [&](size_t i) { return (which == 1) == (mask[i] != 0); };
+    std::vector<int64_t> rows = picked_per_row(wk.w, wk.h, wk.threads, by_role);
     int64_t count = 0;
-    for (size_t i = 0; i < wk.size(); ++i) count += role[i] == which;
+    for (int64_t r : rows) count += r;
     const bool fallback = count == 0;  // no pixel clear of the ring: use them all
-    if (fallback)
-      for (size_t i = 0; i < wk.size(); ++i) count += (which == 1) == (mask[i] != 0);
+    if (fallback) {
+      rows = picked_per_row(wk.w, wk.h, wk.threads, by_mask);
+      for (int64_t r : rows) count += r;
+    }
     const int64_t most = warm ? kWarmSamples : kSamples;
     const int64_t step = std::max<int64_t>(1, (count + most - 1) / most);
-    std::vector<float> samples;
-    samples.reserve(static_cast<size_t>(count / step + 1) * d);
-    int64_t seen = 0;
-    float x[kMaxFeatures];
-    for (size_t i = 0; i < wk.size(); ++i) {
-      const bool take = fallback ? (which == 1) == (mask[i] != 0) : role[i] == which;
-      if (!take || seen++ % step) continue;
-      f.gather(i, x);
-      samples.insert(samples.end(), x, x + d);
-    }
+    std::vector<float> samples = fallback ? every_step(f, rows, step, wk.threads, by_mask)
+                                          : every_step(f, rows, step, wk.threads, by_role);
     // Brushed pixels speak louder than their number: repeated until they
     // are a third of the samples, so what the user marked shapes the model.
     const int8_t marked = which == 1 ? 1 : -1;
     std::vector<float> brushed;
     int64_t nb = 0;
+    float x[kMaxFeatures];
     for (size_t i = 0; i < wk.size(); ++i)
       if (wk.hint[i] == marked && nb++ % step == 0) {
         f.gather(i, x);
@@ -162,35 +165,29 @@ Models learn(const Work& wk, const Features& f, const std::vector<uint8_t>& mask
     while (!brushed.empty() && samples.size() - plain < plain / 2)
       samples.insert(samples.end(), brushed.begin(), brushed.end());
     const Gmm* w = warm ? (which == 1 ? &warm->in : &warm->out) : nullptr;
-    (which == 1 ? m.in : m.out) = fit_gmm(samples, d, gs, w);
+    (which == 1 ? m.in : m.out) = fit_gmm(samples, d, gs, w, wk.threads);
   }
   return m;
 }
 
-// Clipped log ratio of the two models, forced where the start bounds the
-// object and where hints say; `only` (when given) limits the work to its
-// non-zero pixels, others get -kClip or +kClip by `fallback`.
+// Clipped log ratio of the two models at pixel i, forced where the start
+// bounds the object and where hints say.
+float ratio_at(const Work& wk, const Features& f, const Models& m, size_t i) {
+  if (wk.hint[i]) return wk.hint[i] > 0 ? kClip : -kClip;
+  if (!wk.bound[i]) return -kClip;
+  float x[kMaxFeatures];
+  f.gather(i, x);
+  return std::clamp(log_density(m.in, x) - log_density(m.out, x), -kClip, kClip);
+}
+
+// ratio_at over the copy; `only` (when given) limits the work to its non-zero
+// pixels, others get -kClip or +kClip by `fallback`.
 Plane likelihood(const Work& wk, const Features& f, const Models& m,
                  const std::vector<uint8_t>* only, const std::vector<uint8_t>* fallback) {
   Plane l(wk.w, wk.h);
   parallel_bands(wk.threads, wk.h, [&](int b, int e) {
-    float x[kMaxFeatures];
-    for (int y = b; y < e; ++y)
-      for (int xx = 0; xx < wk.w; ++xx) {
-        const size_t i = static_cast<size_t>(y) * wk.w + xx;
-        float v;
-        if (wk.hint[i]) {
-          v = wk.hint[i] > 0 ? kClip : -kClip;
-        } else if (!wk.bound[i]) {
-          v = -kClip;
-        } else if (only && !(*only)[i]) {
-          v = (*fallback)[i] ? kClip : -kClip;
-        } else {
-          f.gather(i, x);
-          v = std::clamp(log_density(m.in, x) - log_density(m.out, x), -kClip, kClip);
-        }
-        l.v[i] = v;
-      }
+    for (size_t i = static_cast<size_t>(b) * wk.w; i < static_cast<size_t>(e) * wk.w; ++i)
+      l.v[i] = only && !(*only)[i] ? ((*fallback)[i] ? kClip : -kClip) : ratio_at(wk, f, m, i);
   });
   return l;
 }
@@ -216,19 +213,21 @@ bool contour_stage(Run& run, std::vector<uint8_t>& mask, Models& models) {
   std::vector<Ring> rings = outer_rings(trace_mask(as_byte_mask(mask, wk.w, wk.h)));
   Distances dist = distances(wk, mask);
   models = learn(wk, run.all, mask, dist, nullptr);
-  auto refresh = [&](const std::vector<uint8_t>& m) {
-    std::vector<uint8_t> near(wk.size());
-    for (size_t i = 0; i < near.size(); ++i)
-      near[i] = std::max(dist.in.v[i], dist.out.v[i]) <= 36.f;
-    return blur(likelihood(wk, run.all, models, &near, &m), 1.5f, wk.threads);
+  // The force: the ratio blurred at 1.5 working pixels, evaluated only where
+  // the outline goes until the next re-learn.
+  auto refresh = [&] {
+    return std::make_unique<LazyField>(
+        wk.w, wk.h, 1.5f, wk.threads,
+        [&wk, &run, &models](size_t i) { return ratio_at(wk, run.all, models, i); });
   };
-  Plane l = refresh(mask);
+  std::unique_ptr<LazyField> force = refresh();
   std::deque<std::vector<uint8_t>> history;
   int last_learn = 0, stall_learn = -1000;
   for (int it = 1; it <= max_iter; ++it) {
     if (it % 3 == 0)
       for (Ring& r : rings) r.points = resample_closed(r.points, 2.5);
-    for (Ring& r : rings) step_ring(r.points, l, ms, taps);
+    force->prepare(rings);
+    for (Ring& r : rings) step_ring(r.points, force->field(), ms, taps);
     if (it % 10) continue;
     std::vector<uint8_t> now = fill_positive(rings, wk.w, wk.h);
     if (clean_mask(now, wk.w, wk.h, min_part, INT64_MAX) == 0) {
@@ -247,7 +246,7 @@ bool contour_stage(Run& run, std::vector<uint8_t>& mask, Models& models) {
     if (stalled || it - last_learn >= 30) {
       dist = distances(wk, mask);
       models = learn(wk, run.all, mask, dist, &models);
-      l = refresh(mask);
+      force = refresh();
       last_learn = it;
       if (stalled) stall_learn = it;
     }
@@ -282,6 +281,7 @@ ObjectResult select_object_region(const ObjectImage& image, const ObjectStart& s
     return refused("The start does not match the image");
   if (hints && hints->size() != n) return refused("The hints do not match the image");
   threads = std::max(1, threads);
+  const PoolScope workers(threads);  // one set of threads for every pass of this run
 
   // The start's extent.
   int64_t area = 0;
@@ -362,8 +362,11 @@ ObjectResult select_object_region(const ObjectImage& image, const ObjectStart& s
   for (size_t i = 0; i < wk.size(); ++i)
     wk.bound[i] = frame || wk.start_distance.v[i] <= reach || wk.hint[i] > 0;
 
-  run.all = measure_features(wk.image, 1.0f, true, threads);
-  run.fine = measure_features(wk.image, 0.5f, false, threads);
+  {
+    const LabPlanes lab = lab_planes(wk.image, threads);
+    run.all = measure_features(lab, 1.0f, true, threads);
+    run.fine = measure_features(lab, 0.5f, false, threads);
+  }
   if (observer.cancelled()) return cancelled();
 
   observer.stage(ObjectStage::contour, 0.f);
@@ -414,8 +417,12 @@ ObjectResult select_object_region(const ObjectImage& image, const ObjectStart& s
   // Back to drawable pixels, deciding again near the outline.
   observer.stage(ObjectStage::full_size, 0.f);
   const Plane& prior = lc;
-  const FullSizeInput fi{image, hints,          wk.crop,         wk.sx,         wk.sy,  labels,
-                         prior, fine_models.in, fine_models.out, run.fine.gain, params, threads};
+  Plane doubt(wk.w, wk.h);
+  for (size_t i = 0; i < wk.size(); ++i)
+    doubt.v[i] = wk.bound[i] && !wk.hint[i] && labels[i] && unary.v[i] < 0;
+  const FullSizeInput fi{image,         hints,  wk.crop, wk.sx,          wk.sy,
+                         labels,        prior,  &doubt,  fine_models.in, fine_models.out,
+                         run.fine.gain, params, threads};
   ByteMask full = full_size_cut(fi);
   if (observer.cancelled()) return cancelled();
   observer.stage(ObjectStage::finish, 0.f);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_map>
 #include <utility>
 
 namespace vilo::object {
@@ -123,10 +122,29 @@ ObjectOutline trace_mask(const ByteMask& mask) {
     return vertical ? Point{x + 0.5, y + 0.5 + t} : Point{x + 0.5 + t, y + 0.5};
   };
 
-  std::unordered_map<int64_t, int64_t> next;
-  std::vector<int64_t> order;  // segment starts in scan order, for a fixed ring order
+  // Segments in scan order; each crossing edge starts exactly one segment
+  // (the inside stays on the left), so rings follow from -> to.
+  struct Segment {
+    int64_t from, to;
+  };
+  std::vector<Segment> segments;
+  // Inside flags of two pixel rows, padded by one outside pixel each end.
+  const int span = bx1 - bx0 + 3;
+  std::vector<uint8_t> upper(span, 0), lower(span, 0);
+  auto inside_row = [&](int y, std::vector<uint8_t>& row) {
+    std::fill(row.begin(), row.end(), 0);
+    if (y < 0 || y >= h) return;
+    const uint8_t* src = &mask.values[static_cast<size_t>(y) * w];
+    for (int x = bx0; x <= bx1; ++x) row[x - bx0 + 1] = src[x] >= 128;
+  };
+  inside_row(by0 - 1, lower);
   for (int y = by0 - 1; y <= by1; ++y) {
+    upper.swap(lower);
+    inside_row(y + 1, lower);
     for (int x = bx0 - 1; x <= bx1; ++x) {
+      const int c = x - bx0 + 1;
+      const int corners = upper[c] + lower[c] + upper[c + 1] + lower[c + 1];
+      if (corners == 0 || corners == 4) continue;  // no crossing in this cell
       // Corners in counter-clockwise order on screen: TL, BL, BR, TR; edge k
       // joins corner k and k+1.
       const double v[4] = {value(x, y), value(x, y + 1), value(x + 1, y + 1), value(x + 1, y)};
@@ -136,10 +154,7 @@ ObjectOutline trace_mask(const ByteMask& mask) {
       if (count == 0 || count == 4) continue;
       const int64_t e[4] = {edge_id(x, y, true), edge_id(x, y + 1, false), edge_id(x + 1, y, true),
                             edge_id(x, y, false)};
-      auto add = [&](int from, int to) {
-        next[e[from]] = e[to];
-        order.push_back(e[from]);
-      };
+      auto add = [&](int from, int to) { segments.push_back({e[from], e[to]}); };
       if (count == 2 && in[0] == in[2]) {  // saddle
         const bool centre_in = (v[0] + v[1] + v[2] + v[3]) * 0.25 >= 128.0;
         for (int k = 0; k < 4; ++k) {
@@ -157,18 +172,23 @@ ObjectOutline trace_mask(const ByteMask& mask) {
       add(j, (i + 3) % 4);
     }
   }
-  for (int64_t s : order) {
-    auto it = next.find(s);
-    if (it == next.end()) continue;
+  std::vector<int32_t> by_from(segments.size());
+  for (size_t k = 0; k < by_from.size(); ++k) by_from[k] = static_cast<int32_t>(k);
+  std::sort(by_from.begin(), by_from.end(),
+            [&](int32_t a, int32_t b) { return segments[a].from < segments[b].from; });
+  auto starting_at = [&](int64_t edge) -> int32_t {
+    auto it = std::lower_bound(by_from.begin(), by_from.end(), edge,
+                               [&](int32_t k, int64_t id) { return segments[k].from < id; });
+    return it != by_from.end() && segments[*it].from == edge ? *it : -1;
+  };
+  std::vector<uint8_t> used(segments.size(), 0);
+  for (size_t s0 = 0; s0 < segments.size(); ++s0) {
+    if (used[s0]) continue;
     Ring ring;
-    int64_t cur = s;
-    while (true) {
-      auto jt = next.find(cur);
-      if (jt == next.end()) break;
-      ring.points.push_back(edge_point(cur));
-      const int64_t to = jt->second;
-      next.erase(jt);
-      cur = to;
+    for (int32_t k = static_cast<int32_t>(s0); k >= 0 && !used[k];
+         k = starting_at(segments[k].to)) {
+      used[k] = 1;
+      ring.points.push_back(edge_point(segments[k].from));
     }
     drop_straight_runs(ring.points);
     if (ring.points.size() >= 3) out.rings.push_back(std::move(ring));

@@ -1,31 +1,112 @@
 #pragma once
-// Row-band splits over std::thread. Each band writes only its own rows, so
+// Splits over threads. Each band writes only its own rows (or chunk), so
 // what a pass computes never depends on how many threads ran it.
+//
+// Starting a thread costs more than many of the engine's passes, so a run
+// keeps one set of workers for all of them: while a PoolScope lives on a
+// thread, the splits it calls go to the scope's workers instead of new
+// threads.
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 #include <thread>
 #include <vector>
 
 namespace vilo::object {
 
-// Calls fn(begin, end) on contiguous bands covering [0, count), on at most
-// `threads` threads (the calling one included).
+// Workers that sleep between tasks.
+class WorkerPool {
+ public:
+  explicit WorkerPool(int threads);  // threads - 1 workers; the caller is the other one
+  ~WorkerPool();
+  WorkerPool(const WorkerPool&) = delete;
+  WorkerPool& operator=(const WorkerPool&) = delete;
+  int size() const { return static_cast<int>(workers_.size()) + 1; }
+  // task(t) for every t in [0, n), n <= size(); t = 0 runs on the caller.
+  // Returns when all are done.
+  void run(int n, const std::function<void(int)>& task);
+
+ private:
+  void serve(int index);
+  std::mutex mutex_;
+  std::condition_variable wake_, done_;
+  const std::function<void(int)>* task_ = nullptr;
+  int count_ = 0, pending_ = 0;
+  unsigned long generation_ = 0;
+  bool stop_ = false;
+  std::vector<std::thread> workers_;
+};
+
+// Makes the calling thread's splits use `threads` workers kept for the
+// scope's life.
+class PoolScope {
+ public:
+  explicit PoolScope(int threads);
+  ~PoolScope();
+  PoolScope(const PoolScope&) = delete;
+  PoolScope& operator=(const PoolScope&) = delete;
+
+ private:
+  WorkerPool pool_;
+  WorkerPool* previous_;
+};
+
+// The pool of the innermost PoolScope on this thread, or null.
+WorkerPool* current_pool();
+
+// Calls fn(begin, end) on contiguous ranges covering [0, count), at least
+// min_size long, on at most `threads` threads (the calling one included).
+// The ranges are a few times more than the threads and handed out as threads
+// come free, so rows with more work (a band along an outline) do not leave
+// the other threads waiting; which thread runs a range never changes what it
+// computes.
 template <class Fn>
-void parallel_bands(int threads, int count, Fn&& fn) {
-  const int n = std::max(1, std::min(threads, count / 8));
+void parallel_ranges(int threads, int count, int min_size, Fn&& fn) {
+  constexpr int kPiecesPerThread = 4;
+  const int most = count / std::max(1, min_size);
+  const int n = std::max(1, std::min(threads, most));
   if (n <= 1 || count <= 1) {
     if (count > 0) fn(0, count);
     return;
   }
-  std::vector<std::thread> pool;
-  pool.reserve(n - 1);
-  for (int t = 1; t < n; ++t) {
-    const int b = static_cast<int>(static_cast<long long>(count) * t / n);
-    const int e = static_cast<int>(static_cast<long long>(count) * (t + 1) / n);
-    pool.emplace_back([&fn, b, e] { fn(b, e); });
+  const int pieces = std::max(n, std::min(most, n * kPiecesPerThread));
+  std::atomic<int> next{0};
+  auto worker = [&fn, &next, count, pieces](int) {
+    for (int p = next++; p < pieces; p = next++) {
+      const int b = static_cast<int>(static_cast<long long>(count) * p / pieces);
+      const int e = static_cast<int>(static_cast<long long>(count) * (p + 1) / pieces);
+      fn(b, e);
+    }
+  };
+  if (WorkerPool* pool = current_pool(); pool && pool->size() >= n) {
+    pool->run(n, worker);
+    return;
   }
-  fn(0, static_cast<int>(static_cast<long long>(count) / n));
-  for (auto& th : pool) th.join();
+  std::vector<std::thread> spawned;
+  spawned.reserve(n - 1);
+  for (int t = 1; t < n; ++t) spawned.emplace_back(worker, t);
+  worker(0);
+  for (auto& th : spawned) th.join();
+}
+
+// Calls fn(begin, end) on contiguous bands covering [0, count), on at most
+// `threads` threads (the calling one included).
+template <class Fn>
+void parallel_bands(int threads, int count, Fn&& fn) {
+  parallel_ranges(threads, count, 8, fn);
+}
+
+// Calls fn(chunk) for every chunk in [0, chunks). What a chunk covers is fixed
+// by the caller, not by the thread count, so partial sums kept per chunk and
+// added in chunk order give the same total for every thread count.
+template <class Fn>
+void parallel_chunks(int threads, int chunks, Fn&& fn) {
+  parallel_ranges(threads, chunks, 1, [&fn](int b, int e) {
+    for (int c = b; c < e; ++c) fn(c);
+  });
 }
 
 }  // namespace vilo::object

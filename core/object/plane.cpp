@@ -18,25 +18,41 @@ float Plane::sample(double x, double y) const {
   return a + (b - a) * ty;
 }
 
-Plane blur(const Plane& in, float sigma, int threads) {
-  if (sigma <= 0.f || in.v.empty()) return in;
+std::vector<float> gaussian_taps(float sigma) {
   const int r = std::max(1, static_cast<int>(std::ceil(3.0f * sigma)));
   std::vector<float> k(2 * r + 1);
   float sum = 0;
   for (int i = -r; i <= r; ++i)
     sum += k[i + r] = std::exp(-0.5f * static_cast<float>(i * i) / (sigma * sigma));
   for (float& x : k) x /= sum;
+  return k;
+}
+
+Plane blur(const Plane& in, float sigma, int threads) {
+  if (sigma <= 0.f || in.v.empty()) return in;
+  const std::vector<float> k = gaussian_taps(sigma);
+  const int r = static_cast<int>(k.size() / 2);
   const int w = in.width, h = in.height;
   Plane tmp(w, h), out(w, h);
   parallel_bands(threads, h, [&](int b, int e) {
     for (int y = b; y < e; ++y) {
       const float* src = &in.v[static_cast<size_t>(y) * w];
       float* dst = &tmp.v[static_cast<size_t>(y) * w];
-      for (int x = 0; x < w; ++x) {
+      // Clamped reads only near the ends; the same sums in the same order.
+      auto clamped = [&](int x) {
         float s = 0;
         for (int i = -r; i <= r; ++i) s += k[i + r] * src[std::clamp(x + i, 0, w - 1)];
         dst[x] = s;
+      };
+      const int lo = std::min(r, w), hi = std::max(lo, w - r);
+      for (int x = 0; x < lo; ++x) clamped(x);
+      for (int x = lo; x < hi; ++x) {
+        const float* a = src + x - r;
+        float s = 0;
+        for (int i = 0; i <= 2 * r; ++i) s += k[i] * a[i];
+        dst[x] = s;
       }
+      for (int x = hi; x < w; ++x) clamped(x);
     }
   });
   parallel_bands(threads, h, [&](int b, int e) {

@@ -20,7 +20,11 @@ struct Plane {
   float sample(double x, double y) const;
 };
 
-// Separable Gaussian blur with edges clamped; sigma <= 0 copies.
+// The normalised kernel blur() uses for sigma > 0: 2 r + 1 taps, r = ceil(3 sigma).
+std::vector<float> gaussian_taps(float sigma);
+
+// Separable Gaussian blur with edges clamped (rows first, then columns, each
+// sum in tap order); sigma <= 0 copies.
 Plane blur(const Plane& in, float sigma, int threads);
 
 // Euclidean distance (in pixels) from each pixel to the nearest pixel where

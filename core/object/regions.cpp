@@ -1,58 +1,94 @@
 #include "core/object/regions.h"
 
+#include <algorithm>
+
 namespace vilo::object {
 namespace {
 
-// Labels the pixels equal to `value` by connected part; returns each part's
-// size and whether it touches the border.
-void label_parts(const std::vector<uint8_t>& mask, int32_t w, int32_t h, uint8_t value,
-                 bool diagonal, std::vector<int32_t>& label, std::vector<int64_t>& size,
-                 std::vector<uint8_t>& border) {
-  label.assign(mask.size(), -1);
-  size.clear();
-  border.clear();
-  std::vector<int32_t> stack;
-  for (int32_t start = 0; start < w * h; ++start) {
-    if (mask[start] != value || label[start] >= 0) continue;
-    const int32_t id = static_cast<int32_t>(size.size());
-    size.push_back(0);
-    border.push_back(0);
-    stack.push_back(start);
-    label[start] = id;
-    while (!stack.empty()) {
-      const int32_t p = stack.back();
-      stack.pop_back();
-      ++size[id];
-      const int32_t x = p % w, y = p / w;
-      if (x == 0 || y == 0 || x == w - 1 || y == h - 1) border[id] = 1;
-      for (int dy = -1; dy <= 1; ++dy)
-        for (int dx = -1; dx <= 1; ++dx) {
-          if ((dx == 0 && dy == 0) || (!diagonal && dx != 0 && dy != 0)) continue;
-          const int32_t nx = x + dx, ny = y + dy;
-          if (nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
-          const int32_t q = ny * w + nx;
-          if (mask[q] == value && label[q] < 0) label[q] = id, stack.push_back(q);
-        }
+// A horizontal run [x0, x1) of equal pixels in row y.
+struct Run {
+  int32_t y, x0, x1;
+};
+
+// The connected parts of the pixels equal to `value`, found on runs: each run
+// joins the runs of the row above that it touches, through a union-find over
+// runs, so the work follows the number of runs rather than of pixels.
+struct Parts {
+  std::vector<Run> runs;
+  std::vector<int32_t> part;    // per run: its part
+  std::vector<int64_t> size;    // per part: pixels
+  std::vector<uint8_t> border;  // per part: touches the mask's border
+};
+
+int32_t root(std::vector<int32_t>& up, int32_t i) {
+  while (up[i] != i) i = up[i] = up[up[i]];
+  return i;
+}
+
+Parts find_parts(const std::vector<uint8_t>& mask, int32_t w, int32_t h, uint8_t value,
+                 bool diagonal) {
+  Parts p;
+  std::vector<int32_t> up;
+  size_t above = 0, above_end = 0;         // runs of the previous row
+  const int32_t reach = diagonal ? 1 : 0;  // corners touch when diagonal
+  for (int32_t y = 0; y < h; ++y) {
+    const uint8_t* row = &mask[static_cast<size_t>(y) * w];
+    const size_t row_start = p.runs.size();
+    for (int32_t x = 0; x < w;) {
+      if (row[x] != value) {
+        ++x;
+        continue;
+      }
+      const int32_t x0 = x;
+      while (x < w && row[x] == value) ++x;
+      const int32_t id = static_cast<int32_t>(p.runs.size());
+      p.runs.push_back({y, x0, x});
+      up.push_back(id);
+      // Runs above are sorted by x: skip those ending before this one starts.
+      while (above < above_end && p.runs[above].x1 + reach <= x0) ++above;
+      for (size_t a = above; a < above_end && p.runs[a].x0 < x + reach; ++a) {
+        const int32_t ra = root(up, static_cast<int32_t>(a)), rb = root(up, id);
+        if (ra != rb) up[std::max(ra, rb)] = std::min(ra, rb);
+      }
     }
+    above = row_start;
+    above_end = p.runs.size();
   }
+  p.part.resize(p.runs.size());
+  for (size_t r = 0; r < p.runs.size(); ++r) {
+    const int32_t top = root(up, static_cast<int32_t>(r));
+    if (top == static_cast<int32_t>(r)) {
+      p.part[r] = static_cast<int32_t>(p.size.size());
+      p.size.push_back(0);
+      p.border.push_back(0);
+    } else {
+      p.part[r] = p.part[top];  // roots are the lowest run of a part, seen first
+    }
+    const Run& run = p.runs[r];
+    p.size[p.part[r]] += run.x1 - run.x0;
+    if (run.y == 0 || run.y == h - 1 || run.x0 == 0 || run.x1 == w) p.border[p.part[r]] = 1;
+  }
+  return p;
+}
+
+void fill_run(std::vector<uint8_t>& mask, int32_t w, const Run& r, uint8_t v) {
+  std::fill(mask.begin() + static_cast<ptrdiff_t>(r.y) * w + r.x0,
+            mask.begin() + static_cast<ptrdiff_t>(r.y) * w + r.x1, v);
 }
 
 }  // namespace
 
 int64_t clean_mask(std::vector<uint8_t>& mask, int32_t w, int32_t h, int64_t min_part,
                    int64_t max_hole) {
-  std::vector<int32_t> label;
-  std::vector<int64_t> size;
-  std::vector<uint8_t> border;
-  label_parts(mask, w, h, 1, true, label, size, border);
-  for (size_t i = 0; i < mask.size(); ++i)
-    if (mask[i] == 1 && size[label[i]] < min_part) mask[i] = 0;
-  label_parts(mask, w, h, 0, false, label, size, border);
+  const Parts in = find_parts(mask, w, h, 1, true);
+  for (size_t r = 0; r < in.runs.size(); ++r)
+    if (in.size[in.part[r]] < min_part) fill_run(mask, w, in.runs[r], 0);
+  const Parts out = find_parts(mask, w, h, 0, false);
+  for (size_t r = 0; r < out.runs.size(); ++r)
+    if (!out.border[out.part[r]] && out.size[out.part[r]] < max_hole)
+      fill_run(mask, w, out.runs[r], 1);
   int64_t area = 0;
-  for (size_t i = 0; i < mask.size(); ++i) {
-    if (mask[i] == 0 && !border[label[i]] && size[label[i]] < max_hole) mask[i] = 1;
-    area += mask[i];
-  }
+  for (uint8_t v : mask) area += v;
   return area;
 }
 

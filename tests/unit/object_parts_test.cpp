@@ -2,11 +2,14 @@
 // contour smoothing.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 
 #include "core/object/contour_motion.h"
 #include "core/object/gmm.h"
+#include "core/object/lazy_field.h"
 #include "core/object/max_flow.h"
+#include "core/object/parallel.h"
 #include "core/object/plane.h"
 #include "core/object/regions.h"
 #include "core/object/scale.h"
@@ -119,6 +122,113 @@ TEST(CleanMask, DropsSpecksAndFillsPinHolesOnly) {
   EXPECT_EQ(m[10 * w + 10], 0);
   EXPECT_EQ(m[3 * w + 25], 0);
   EXPECT_EQ(area, 16 * 18 - 36);
+}
+
+// Pixel-by-pixel flood fill: what clean_mask must agree with.
+std::vector<uint8_t> clean_by_flood(std::vector<uint8_t> m, int w, int h, int64_t min_part,
+                                    int64_t max_hole) {
+  auto parts = [&](uint8_t value, bool diagonal, auto&& on_part) {
+    std::vector<uint8_t> seen(m.size(), 0);
+    for (int s = 0; s < w * h; ++s) {
+      if (m[s] != value || seen[s]) continue;
+      std::vector<int> part{s}, stack{s};
+      seen[s] = 1;
+      bool border = false;
+      while (!stack.empty()) {
+        const int p = stack.back();
+        stack.pop_back();
+        const int x = p % w, y = p / w;
+        border |= x == 0 || y == 0 || x == w - 1 || y == h - 1;
+        for (int dy = -1; dy <= 1; ++dy)
+          for (int dx = -1; dx <= 1; ++dx) {
+            if ((!dx && !dy) || (!diagonal && dx && dy)) continue;
+            const int nx = x + dx, ny = y + dy;
+            if (nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
+            const int q = ny * w + nx;
+            if (m[q] == value && !seen[q]) seen[q] = 1, part.push_back(q), stack.push_back(q);
+          }
+      }
+      on_part(part, border);
+    }
+  };
+  std::vector<int> drop, fill;
+  parts(1, true, [&](const std::vector<int>& p, bool) {
+    if (static_cast<int64_t>(p.size()) < min_part) drop.insert(drop.end(), p.begin(), p.end());
+  });
+  for (int i : drop) m[i] = 0;
+  parts(0, false, [&](const std::vector<int>& p, bool border) {
+    if (!border && static_cast<int64_t>(p.size()) < max_hole)
+      fill.insert(fill.end(), p.begin(), p.end());
+  });
+  for (int i : fill) m[i] = 1;
+  return m;
+}
+
+TEST(CleanMask, AgreesWithFloodFillOnRandomMasks) {
+  uint32_t r = 11;
+  for (int trial = 0; trial < 60; ++trial) {
+    SCOPED_TRACE(trial);
+    const int w = 5 + trial % 23, h = 4 + trial % 17;
+    std::vector<uint8_t> m(static_cast<size_t>(w) * h);
+    const uint32_t density = 30 + (trial * 7) % 40;  // percent inside
+    for (uint8_t& v : m) {
+      r = r * 1664525u + 1013904223u;
+      v = (r >> 8) % 100 < density;
+    }
+    const int64_t min_part = 1 + trial % 6, max_hole = 1 + trial % 9;
+    const std::vector<uint8_t> want = clean_by_flood(m, w, h, min_part, max_hole);
+    int64_t want_area = 0;
+    for (uint8_t v : want) want_area += v;
+    EXPECT_EQ(clean_mask(m, w, h, min_part, max_hole), want_area);
+    EXPECT_EQ(m, want);
+  }
+}
+
+TEST(LazyField, EqualsTheWholePlaneBlurWhereItWasPrepared) {
+  const int w = 45, h = 37;  // not a multiple of the tile size
+  Plane raw(w, h);
+  uint32_t r = 5;
+  for (float& v : raw.v) {
+    r = r * 1664525u + 1013904223u;
+    v = static_cast<float>(r >> 8) / 16777216.f * 16.f - 8.f;
+  }
+  const Plane whole = blur(raw, 1.5f, 1);
+  // Points inside, on the edges and outside the plane (samples clamp there).
+  const Ring ring{{{0.2, 0.3}, {44.9, 36.8}, {20.5, 18.5}, {-3, 10}, {50, -2}, {7.5, 30.1}}};
+  for (int threads : {1, 4}) {
+    SCOPED_TRACE(threads);
+    std::atomic<int> evaluated{0};
+    LazyField lazy(w, h, 1.5f, threads, [&](size_t i) {
+      ++evaluated;
+      return raw.v[i];
+    });
+    lazy.prepare({ring});
+    for (const Point& p : ring.points)
+      EXPECT_EQ(lazy.field().sample(p.x, p.y), whole.sample(p.x, p.y)) << p.x << "," << p.y;
+    EXPECT_LT(evaluated.load(), w * h);  // only around the points
+  }
+}
+
+TEST(Parallel, SplitsCoverEveryItemOnceWithOrWithoutAPool) {
+  auto cover = [](int threads, int count) {
+    std::vector<std::atomic<int>> hits(count);
+    parallel_bands(threads, count, [&](int b, int e) {
+      for (int i = b; i < e; ++i) ++hits[i];
+    });
+    for (int i = 0; i < count; ++i)
+      if (hits[i] != 1) return false;
+    return true;
+  };
+  for (int threads : {1, 3, 8}) {
+    SCOPED_TRACE(threads);
+    EXPECT_TRUE(cover(threads, 1000));  // fresh threads
+    const PoolScope scope(threads);
+    ASSERT_NE(current_pool(), nullptr);
+    for (int round = 0; round < 200; ++round)  // back-to-back tasks on the same workers
+      ASSERT_TRUE(cover(threads, 7 + round * 13 % 500)) << round;
+    EXPECT_TRUE(cover(threads + 4, 1000));  // more than the pool: fresh threads again
+  }
+  EXPECT_EQ(current_pool(), nullptr);
 }
 
 TEST(ScaleDown, AveragesAreasAndKeepsTheMean) {

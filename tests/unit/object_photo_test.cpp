@@ -64,11 +64,9 @@ TEST(SelectObjectOnPhotos, FindsTheHorseOnItsOwnTexture) {
     ByteMask start;
     double min_iou;
   };
-  // From the loose ellipse on grass, dark grass in the wedge between the
-  // hind legs still joins the horse: 0.92 where the others reach 0.93.
   const std::vector<Case> cases = {
       {__LINE__, "horse_grass.pgm", grown(truth, 12), 0.93},
-      {__LINE__, "horse_grass.pgm", loose_ellipse(truth, 1.35, 1.35), 0.915},
+      {__LINE__, "horse_grass.pgm", loose_ellipse(truth, 1.35, 1.35), 0.93},
       {__LINE__, "horse_brick.pgm", grown(truth, 12), 0.93},
       {__LINE__, "horse_brick.pgm", loose_ellipse(truth, 1.35, 1.35), 0.93},
   };
