@@ -2,14 +2,13 @@
 
 #include <gegl.h>
 
-#include <algorithm>
-#include <cstdlib>
 #include <utility>
 #include <vector>
 
 #include "core/procedures/object_progress_steps.h"
 #include "core/procedures/object_registration.h"
 #include "core/procedures/object_worker.h"
+#include "core/procedures/thread_count.h"
 #include "gimp3/i18n.h"
 #include "gimp3/run_guard.h"
 
@@ -180,9 +179,9 @@ ObjectHints read_object_hints(GimpChannel* channel, const ObjectArea& area) {
 
 int host_thread_count() {
   gchar* value = gimp_gimprc_query("num-processors");
-  const int threads = value != nullptr ? std::atoi(value) : 1;
+  const int threads = thread_count_of(value);
   g_free(value);
-  return std::max(1, threads);
+  return threads;
 }
 
 CallStatus finish_object_run(const ObjectInputs& inputs, ObjectWorker& worker,
