@@ -7,8 +7,8 @@
 #include <string>
 
 #include "core/procedures/object_dialog_texts.h"
-#include "gimp2/i18n.h"
 #include "core/procedures/object_hints_brush.h"
+#include "gimp2/i18n.h"
 #include "gimp2/object_preview.h"
 #include "gimp2/object_preview_run.h"
 #include "gimp2/object_progress.h"
@@ -77,10 +77,9 @@ double* field_of(ObjectSettings& settings, ObjectArgument argument) {
 void add_scale_entry(GtkWidget* table, int row, const ObjectScaleRow& r, DialogState& state) {
   double* field = field_of(state.chosen, r.argument);
   const ObjectArgumentSpec& spec = OBJECT_ARGUMENTS[r.argument];
-  GtkObject* entry = gimp_scale_entry_new(GTK_TABLE(table), 0, row, _(r.label), 120, 50, *field,
-                                          spec.minimum, spec.maximum, r.step, r.page,
-                                          static_cast<guint>(r.digits), TRUE, 0, 0, _(r.tooltip),
-                                          nullptr);
+  GtkObject* entry = gimp_scale_entry_new(
+      GTK_TABLE(table), 0, row, _(r.label), 120, 50, *field, spec.minimum, spec.maximum, r.step,
+      r.page, static_cast<guint>(r.digits), TRUE, 0, 0, _(r.tooltip), nullptr);
   g_signal_connect(entry, "value_changed", G_CALLBACK(gimp_double_adjustment_update), field);
   g_signal_connect(entry, "value_changed", G_CALLBACK(on_setting_changed), &state);
 }

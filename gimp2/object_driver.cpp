@@ -50,7 +50,7 @@ ObjectInputs read_object_inputs(gint32 image, gint32 drawable) {
 
 ObjectHints read_hints(gint32 channel, const DrawableArea& area) {
   if (channel < 0) return nullptr;
-  return hints_of_bytes(read_channel_area(channel, area));
+  return hints_of_bytes(read_channel_area(channel, area, HINTS_FORMAT));
 }
 
 int host_thread_count() {

@@ -2,7 +2,6 @@
 
 #include <gegl.h>
 
-
 using vilo::object::ByteMask;
 using vilo::object::ObjectImage;
 
@@ -44,14 +43,14 @@ ObjectImage read_object_image(gint32 drawable) {
   return image;
 }
 
-ByteMask read_channel_area(gint32 channel, const DrawableArea& area) {
+ByteMask read_channel_area(gint32 channel, const DrawableArea& area, const char* format) {
   ByteMask mask;
   mask.width = area.width;
   mask.height = area.height;
   mask.values.assign(static_cast<size_t>(area.width) * area.height, 0);
   BufferRef source{gimp_drawable_get_buffer(channel)};
   const GeglRectangle wanted = {area.x, area.y, area.width, area.height};
-  gegl_buffer_get(source.buffer, &wanted, 1.0, babl_format("Y u8"), mask.values.data(),
+  gegl_buffer_get(source.buffer, &wanted, 1.0, babl_format(format), mask.values.data(),
                   GEGL_AUTO_ROWSTRIDE, GEGL_ABYSS_NONE);
   return mask;
 }

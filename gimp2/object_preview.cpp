@@ -64,7 +64,8 @@ ObjectPreview::ObjectPreview(const ObjectInputs& inputs, HintsBrush& brush, int 
                              PreviewTiming& timing)
     : inputs_(inputs), brush_(brush), threads_(threads), timing_(timing) {
   fit_ = preview_fit(inputs.area.width, inputs.area.height);
-  start_ = preview_start_outline(inputs.start, inputs.area.width, inputs.area.height, fit_, threads);
+  start_ =
+      preview_start_outline(inputs.start, inputs.area.width, inputs.area.height, fit_, threads);
 
   box_ = gtk_vbox_new(FALSE, 4);
   scrolled_ = gtk_scrolled_window_new(nullptr, nullptr);
@@ -235,8 +236,8 @@ gboolean ObjectPreview::on_expose(GtkWidget* widget, GdkEventExpose* event, gpoi
 void ObjectPreview::paint_to(double x, double y) {
   // View pixels to drawable pixels.
   const double dx = x / scale_, dy = y / scale_;
-  const HintsBrush::Box box =
-      brush_.paint(last_x_, last_y_, dx, dy, std::max(0.5, PREVIEW_BRUSH_RADIUS / scale_), paint_hint_);
+  const HintsBrush::Box box = brush_.paint(
+      last_x_, last_y_, dx, dy, std::max(0.5, PREVIEW_BRUSH_RADIUS / scale_), paint_hint_);
   last_x_ = dx, last_y_ = dy;
   if (box.x0 >= box.x1 || box.y0 >= box.y1) return;
   tint_area(box.x0, box.y0, box.x1, box.y1);

@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "core/object/object_select.h"
-#include "gimp2/object_driver.h"
 #include "core/procedures/object_hints_brush.h"
 #include "core/procedures/object_preview_view.h"
+#include "gimp2/object_driver.h"
 
 class ObjectPreview {
  public:

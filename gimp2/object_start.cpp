@@ -38,7 +38,7 @@ ObjectStartFound find_object_start(gint32 image, const DrawableArea& area) {
   ObjectStartFound found;
   if (!gimp_selection_is_empty(image)) {
     found.source = StartSource::selection;
-    found.start.inside = read_channel_area(gimp_image_get_selection(image), area);
+    found.start.inside = read_channel_area(gimp_image_get_selection(image), area, COVERAGE_FORMAT);
     return found;
   }
   ByteMask enclosed = first_stroke_coverage(image, area);

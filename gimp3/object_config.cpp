@@ -24,8 +24,7 @@ void add_object_arguments(GimpProcedure* procedure) {
                                            s.fallback, G_PARAM_READWRITE);
         break;
       case ObjectArgumentKind::channel:
-        gimp_procedure_add_channel_argument(procedure, s.name, text, text, TRUE,
-                                            G_PARAM_READWRITE);
+        gimp_procedure_add_channel_argument(procedure, s.name, text, text, TRUE, G_PARAM_READWRITE);
         break;
       case ObjectArgumentKind::int32:  // keep-path, a flag of 0 or 1
         gimp_procedure_add_boolean_argument(procedure, s.name, text, text, s.fallback != 0,

@@ -134,8 +134,11 @@ GtkWidget* hints_frame(DialogState& state) {
 CallStatus object_dialog(GimpProcedure* procedure, GimpProcedureConfig* config,
                          const ObjectInputs& inputs, const ObjectHints& hints,
                          const char** message) {
-  DialogState state{inputs, config, HintsBrush(inputs.area.width, inputs.area.height, hints),
-                    host_thread_count(), {}};
+  DialogState state{inputs,
+                    config,
+                    HintsBrush(inputs.area.width, inputs.area.height, hints),
+                    host_thread_count(),
+                    {}};
   state.timing.enabled = g_getenv("VILO_PREVIEW_TIMING") != nullptr;
   state.timing.opened = std::chrono::steady_clock::now();
   gimp_ui_init("vilo");
@@ -145,8 +148,8 @@ CallStatus object_dialog(GimpProcedure* procedure, GimpProcedureConfig* config,
   auto* dialog = GIMP_PROCEDURE_DIALOG(widget);
   GtkWidget* main_box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12);
   gtk_container_set_border_width(GTK_CONTAINER(main_box), 12);
-  gtk_box_pack_start(GTK_BOX(gtk_dialog_get_content_area(GTK_DIALOG(widget))), main_box, TRUE,
-                     TRUE, 0);
+  gtk_box_pack_start(GTK_BOX(gtk_dialog_get_content_area(GTK_DIALOG(widget))), main_box, TRUE, TRUE,
+                     0);
 
   ObjectPreview preview(inputs, state.brush, state.threads, state.timing);
   state.preview = &preview;

@@ -63,15 +63,21 @@ ObjectImage read_object_image(GimpDrawable* drawable) {
   return image;
 }
 
+// The selection is read as coverage ("Y u8", linear as GIMP composes
+// masks); a hints channel as the grey levels painted and shown ("Y' u8",
+// as 8-bit images store channels), so mid grey marks background.
+constexpr const char* COVERAGE_FORMAT = "Y u8";
+constexpr const char* HINTS_FORMAT = "Y' u8";
+
 // A channel's bytes over the area; what lies outside the channel reads 0.
-ByteMask read_channel_area(GimpDrawable* channel, const ObjectArea& area) {
+ByteMask read_channel_area(GimpDrawable* channel, const ObjectArea& area, const char* format) {
   ByteMask mask;
   mask.width = area.width;
   mask.height = area.height;
   mask.values.assign(static_cast<size_t>(area.width) * area.height, 0);
   BufferRef source{gimp_drawable_get_buffer(channel)};
   const GeglRectangle wanted = {area.x, area.y, area.width, area.height};
-  gegl_buffer_get(source.buffer, &wanted, 1.0, babl_format("Y u8"), mask.values.data(),
+  gegl_buffer_get(source.buffer, &wanted, 1.0, babl_format(format), mask.values.data(),
                   GEGL_AUTO_ROWSTRIDE, GEGL_ABYSS_NONE);
   return mask;
 }
@@ -99,7 +105,8 @@ ByteMask first_stroke_coverage(GimpImage* image, const ObjectArea& area) {
 vilo::object::ObjectStart find_object_start(GimpImage* image, const ObjectArea& area) {
   if (!gimp_selection_is_empty(image)) {
     vilo::object::ObjectStart start;
-    start.inside = read_channel_area(GIMP_DRAWABLE(gimp_image_get_selection(image)), area);
+    start.inside =
+        read_channel_area(GIMP_DRAWABLE(gimp_image_get_selection(image)), area, COVERAGE_FORMAT);
     return start;
   }
   ByteMask enclosed = first_stroke_coverage(image, area);
@@ -174,7 +181,7 @@ ObjectInputs read_object_inputs(GimpImage* image, GimpDrawable* drawable) {
 
 ObjectHints read_object_hints(GimpChannel* channel, const ObjectArea& area) {
   if (channel == nullptr) return nullptr;
-  return hints_of_bytes(read_channel_area(GIMP_DRAWABLE(channel), area));
+  return hints_of_bytes(read_channel_area(GIMP_DRAWABLE(channel), area, HINTS_FORMAT));
 }
 
 int host_thread_count() {

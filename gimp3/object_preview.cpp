@@ -240,8 +240,8 @@ gboolean ObjectPreview::on_draw(GtkWidget*, cairo_t* cr, gpointer data) {
 void ObjectPreview::paint_to(double x, double y) {
   // View pixels to drawable pixels.
   const double dx = x / scale_, dy = y / scale_;
-  const HintsBrush::Box box = brush_.paint(last_x_, last_y_, dx, dy,
-                                           std::max(0.5, PREVIEW_BRUSH_RADIUS / scale_), paint_hint_);
+  const HintsBrush::Box box = brush_.paint(
+      last_x_, last_y_, dx, dy, std::max(0.5, PREVIEW_BRUSH_RADIUS / scale_), paint_hint_);
   last_x_ = dx, last_y_ = dy;
   if (box.x0 >= box.x1 || box.y0 >= box.y1) return;
   tint_area(box.x0, box.y0, box.x1, box.y1);

@@ -54,8 +54,7 @@ GimpValueArray* run_object_procedure(GimpProcedure* procedure, GimpRunMode run_m
   // GIMP has filled the config from the arguments or the last values and
   // keeps it as the next last values; every argument is there, GIMP filling
   // in defaults for those left out.
-  const ObjectRunPlan plan =
-      plan_object_run(static_cast<int32_t>(run_mode), OBJECT_ARGUMENT_COUNT);
+  const ObjectRunPlan plan = plan_object_run(static_cast<int32_t>(run_mode), OBJECT_ARGUMENT_COUNT);
   if (plan.status != CallStatus::success) return failure(procedure, plan.status, nullptr);
 
   ObjectSettings settings = object_settings_from_config(config);

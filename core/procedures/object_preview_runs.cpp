@@ -101,8 +101,7 @@ void PreviewRuns::start_waiting_job() {
   contour_serial_ = 0;
   if (log_timing_) std::fprintf(stderr, "vilo preview: run %d started\n", runs_);
   current_ = std::make_unique<ObjectWorker>(std::move(waiting_job_));
-  status(printed("%s...",
-                 translate_(object_stage_title(vilo::object::ObjectStage::features))));
+  status(printed("%s...", translate_(object_stage_title(vilo::object::ObjectStage::features))));
 }
 
 void PreviewRuns::poll() {
@@ -118,8 +117,8 @@ void PreviewRuns::poll() {
     if (worker.newer_contour(contour_serial_, outline)) show(outline, true);
     if (!waiting_) {
       const ObjectProgress progress = worker.progress();
-      const std::string text = printed("%s... %.1f s", translate_(object_stage_title(progress.stage)),
-                                       seconds_since(started_));
+      const std::string text = printed(
+          "%s... %.1f s", translate_(object_stage_title(progress.stage)), seconds_since(started_));
       if (text != last_status_) status(last_status_ = text);
     }
   } else if (!reported_) {
@@ -136,15 +135,16 @@ void PreviewRuns::report(ObjectWorker& worker) {
     switch (result.status) {
       case ObjectStatus::done:
         show(result.outline, false);
-        text = result.outline.rings.empty()
-                   ? printed(translate_(N_("Settled in %.1f s: nothing stands out inside the start")),
-                             took)
-                   : printed(translate_(N_("Settled in %.1f s")), took);
+        text =
+            result.outline.rings.empty()
+                ? printed(translate_(N_("Settled in %.1f s: nothing stands out inside the start")),
+                          took)
+                : printed(translate_(N_("Settled in %.1f s")), took);
         break;
       case ObjectStatus::refused:
-        text = printed(translate_(N_("Cannot select: %s")),
-                       translate_(result.reason ? result.reason
-                                                : N_("The object could not be selected.")));
+        text = printed(
+            translate_(N_("Cannot select: %s")),
+            translate_(result.reason ? result.reason : N_("The object could not be selected.")));
         break;
       case ObjectStatus::cancelled:
         return;  // only a newer run cancels, and it reports for itself

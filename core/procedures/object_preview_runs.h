@@ -34,8 +34,7 @@ class PreviewRuns {
   // `status` each new status line. With `log_timing`, starts, cancels and
   // outcomes are written to standard error.
   PreviewRuns(std::function<void(const vilo::object::ObjectOutline&, bool moving)> show,
-              std::function<void(const std::string&)> status, Translate translate,
-              bool log_timing);
+              std::function<void(const std::string&)> status, Translate translate, bool log_timing);
   ~PreviewRuns();  // cancels and joins every run
   PreviewRuns(const PreviewRuns&) = delete;
   PreviewRuns& operator=(const PreviewRuns&) = delete;

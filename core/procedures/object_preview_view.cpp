@@ -29,11 +29,9 @@ uint8_t byte_of(float value) {
 }  // namespace
 
 double preview_fit(int width, int height) {
-  return std::min({1.0,
-                   static_cast<double>(PREVIEW_VIEW_WIDTH - 2 * PREVIEW_VIEW_MARGIN) /
-                       std::max(1, width),
-                   static_cast<double>(PREVIEW_VIEW_HEIGHT - 2 * PREVIEW_VIEW_MARGIN) /
-                       std::max(1, height)});
+  return std::min(
+      {1.0, static_cast<double>(PREVIEW_VIEW_WIDTH - 2 * PREVIEW_VIEW_MARGIN) / std::max(1, width),
+       static_cast<double>(PREVIEW_VIEW_HEIGHT - 2 * PREVIEW_VIEW_MARGIN) / std::max(1, height)});
 }
 
 double preview_zoom_step(double scale, double fit, int direction) {
@@ -150,7 +148,8 @@ void PreviewTiming::report(int width, int height) const {
   }
   std::vector<double> gaps = moving_gaps;
   std::sort(gaps.begin(), gaps.end());
-  const double mean = std::accumulate(gaps.begin(), gaps.end(), 0.0) / static_cast<double>(gaps.size());
+  const double mean =
+      std::accumulate(gaps.begin(), gaps.end(), 0.0) / static_cast<double>(gaps.size());
   std::fprintf(stderr,
                "vilo preview: %dx%d: %zu redraws while the contour moved, interval mean %.0f ms, "
                "median %.0f ms, max %.0f ms\n",

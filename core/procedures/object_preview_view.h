@@ -29,12 +29,12 @@ double preview_zoom_step(double scale, double fit, int direction);
 // The start as the user drew it, in drawable pixels, traced on a copy at
 // the fit scale: the line only has to look right at that scale and is
 // ready at once. The frame for a frame start.
-vilo::object::ObjectOutline preview_start_outline(const vilo::object::ObjectStart& start,
-                                                  int width, int height, double fit, int threads);
+vilo::object::ObjectOutline preview_start_outline(const vilo::object::ObjectStart& start, int width,
+                                                  int height, double fit, int threads);
 
 // The drawable reduced to `scale` (< 1) for drawing.
-vilo::object::ObjectImage preview_picture_copy(const vilo::object::ObjectImage& image,
-                                               double scale, int threads);
+vilo::object::ObjectImage preview_picture_copy(const vilo::object::ObjectImage& image, double scale,
+                                               int threads);
 // The picture as cairo's RGB24 (0x00RRGGBB per pixel, rows `stride` bytes
 // apart); transparent parts over GIMP's grey checks.
 void preview_picture_rgb24(const vilo::object::ObjectImage& image, uint8_t* data, int stride);

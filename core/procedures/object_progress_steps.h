@@ -14,7 +14,7 @@ const char* object_stage_title(vilo::object::ObjectStage stage);
 
 struct ObjectProgressBar {
   virtual ~ObjectProgressBar() = default;
-  virtual void start(const char* title) = 0;   // the run's first stage
+  virtual void start(const char* title) = 0;    // the run's first stage
   virtual void retitle(const char* title) = 0;  // each later one
   virtual void update(double fraction) = 0;
 };

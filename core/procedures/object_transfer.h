@@ -44,8 +44,7 @@ std::vector<double> ring_controls(const vilo::object::Ring& ring, const ObjectAr
 // the area's offsets, nothing selected elsewhere; only the part of the
 // layer on the canvas can be selected.
 std::vector<uint8_t> canvas_selection(const vilo::object::ByteMask& coverage,
-                                      const ObjectArea& area, int canvas_width,
-                                      int canvas_height);
+                                      const ObjectArea& area, int canvas_width, int canvas_height);
 
 // What a finished run means for the call: applied (success), or the status
 // and the untranslated message it ends with, the image left as it was.

@@ -619,7 +619,8 @@ def scenario_object_hints_channel_marks_background():
     image.insert_channel(hints, None, 0)
     data = bytes(128 if right.contains(x + 0.5, y + 0.5) else 0
                  for y in range(128) for x in range(170))
-    hints.get_buffer().set(rectangle(170, 128), "Y u8", data)
+    # Mid grey as painted: the channel's own 8-bit levels.
+    hints.get_buffer().set(rectangle(170, 128), "Y' u8", data)
     image.select_rectangle(Gimp.ChannelOps.REPLACE, 8, 20, 154, 88)
     status = call(OBJECT, image, [layer], hints=hints)
     check(status == Gimp.PDBStatusType.SUCCESS, "the run with hints succeeds")
