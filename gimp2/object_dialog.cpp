@@ -6,8 +6,9 @@
 #include <chrono>
 #include <string>
 
+#include "core/procedures/object_dialog_texts.h"
+#include "core/procedures/object_hints_brush.h"
 #include "gimp2/i18n.h"
-#include "gimp2/object_hints_brush.h"
 #include "gimp2/object_preview.h"
 #include "gimp2/object_preview_run.h"
 #include "gimp2/object_progress.h"
@@ -22,31 +23,8 @@
 
 namespace {
 
-// A change starts a new run after this much quiet.
-constexpr int RESTART_PAUSE_MS = 300;
-// The view's own redraw clock for the marching contour.
-constexpr guint TICK_MS = 90;
-
-struct ScaleRow {
-  const char* label;
-  double lower, upper, step, page;
-  guint digits;
-  const char* tooltip;
-};
-
-// clang-format off
-constexpr ScaleRow SMOOTHNESS_ROW = {N_("_Smoothness:"), 0, 1,   0.01, 0.1, 2,
-    N_("Higher: a smoother, shorter outline that bridges small notches and ignores faint edges; "
-       "lower: an outline that follows every wiggle")};
-constexpr ScaleRow REACH_ROW      = {N_("_Reach:"),      0, 256, 1,    10,  0,
-    N_("How far, in pixels, the object may extend past the start outline; 0 keeps it inside")};
-constexpr ScaleRow EFFORT_ROW     = {N_("_Effort:"),     0, 1,   0.01, 0.1, 2,
-    N_("Higher looks at a finer copy of the image and tries longer: keeps thinner parts, takes "
-       "longer")};
-constexpr ScaleRow EDGE_PULL_ROW  = {N_("Edge _pull:"),  0, 1,   0.01, 0.1, 2,
-    N_("How hard the final outline snaps onto colour edges rather than following the learned "
-       "look alone")};
-// clang-format on
+constexpr int RESTART_PAUSE_MS = OBJECT_RESTART_PAUSE_MS;
+constexpr guint TICK_MS = OBJECT_TICK_MS;
 
 // Everything the dialog's handlers reach; lives on object_dialog's stack
 // until the dialog is destroyed.
@@ -83,29 +61,42 @@ gboolean on_tick(gpointer data) {
   return G_SOURCE_CONTINUE;
 }
 
-void add_scale_entry(GtkWidget* table, int row, const ScaleRow& r, double* field,
-                     DialogState& state) {
-  GtkObject* entry =
-      gimp_scale_entry_new(GTK_TABLE(table), 0, row, _(r.label), 120, 50, *field, r.lower, r.upper,
-                           r.step, r.page, r.digits, TRUE, 0, 0, _(r.tooltip), nullptr);
+double* field_of(ObjectSettings& settings, ObjectArgument argument) {
+  switch (argument) {
+    case OBJECT_ARG_SMOOTHNESS:
+      return &settings.smoothness;
+    case OBJECT_ARG_REACH:
+      return &settings.reach;
+    case OBJECT_ARG_EFFORT:
+      return &settings.effort;
+    default:
+      return &settings.edge_pull;
+  }
+}
+
+void add_scale_entry(GtkWidget* table, int row, const ObjectScaleRow& r, DialogState& state) {
+  double* field = field_of(state.chosen, r.argument);
+  const ObjectArgumentSpec& spec = OBJECT_ARGUMENTS[r.argument];
+  GtkObject* entry = gimp_scale_entry_new(
+      GTK_TABLE(table), 0, row, _(r.label), 120, 50, *field, spec.minimum, spec.maximum, r.step,
+      r.page, static_cast<guint>(r.digits), TRUE, 0, 0, _(r.tooltip), nullptr);
   g_signal_connect(entry, "value_changed", G_CALLBACK(gimp_double_adjustment_update), field);
   g_signal_connect(entry, "value_changed", G_CALLBACK(on_setting_changed), &state);
 }
 
 GtkWidget* settings_frame(DialogState& state) {
-  GtkWidget* frame = gimp_frame_new(_("Outline"));
+  GtkWidget* frame = gimp_frame_new(_(OBJECT_OUTLINE_FRAME));
   GtkWidget* box = gtk_vbox_new(FALSE, 6);
   gtk_container_add(GTK_CONTAINER(frame), box);
   GtkWidget* table = gtk_table_new(4, 3, FALSE);
   gtk_table_set_col_spacings(GTK_TABLE(table), 6);
   gtk_table_set_row_spacings(GTK_TABLE(table), 2);
   gtk_box_pack_start(GTK_BOX(box), table, FALSE, FALSE, 0);
-  add_scale_entry(table, 0, SMOOTHNESS_ROW, &state.chosen.smoothness, state);
-  add_scale_entry(table, 1, REACH_ROW, &state.chosen.reach, state);
-  add_scale_entry(table, 2, EFFORT_ROW, &state.chosen.effort, state);
-  add_scale_entry(table, 3, EDGE_PULL_ROW, &state.chosen.edge_pull, state);
+  for (size_t row = 0; row < OBJECT_SCALE_ROWS.size(); ++row) {
+    add_scale_entry(table, static_cast<int>(row), OBJECT_SCALE_ROWS[row], state);
+  }
   // The path only matters once the outline is applied: no new run.
-  GtkWidget* keep = gtk_check_button_new_with_mnemonic(_("_Keep the outline as a path"));
+  GtkWidget* keep = gtk_check_button_new_with_mnemonic(_(OBJECT_KEEP_PATH_LABEL));
   gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(keep), state.chosen.keep_path == 1);
   g_signal_connect(keep, "toggled", G_CALLBACK(gimp_toggle_button_update), &state.chosen.keep_path);
   gtk_box_pack_start(GTK_BOX(box), keep, FALSE, FALSE, 0);
@@ -113,19 +104,17 @@ GtkWidget* settings_frame(DialogState& state) {
 }
 
 GtkWidget* hints_frame(DialogState& state) {
-  GtkWidget* frame = gimp_frame_new(_("Hints"));
+  GtkWidget* frame = gimp_frame_new(_(OBJECT_HINTS_FRAME));
   GtkWidget* box = gtk_vbox_new(FALSE, 6);
   gtk_container_add(GTK_CONTAINER(frame), box);
-  GtkWidget* how = gtk_label_new(
-      _("Paint in the preview: the left button marks sure object, the right button (or Ctrl "
-        "with the left) sure background. The outline moves again after each stroke."));
+  GtkWidget* how = gtk_label_new(_(OBJECT_HINTS_HOW));
   gtk_label_set_line_wrap(GTK_LABEL(how), TRUE);
   gtk_misc_set_alignment(GTK_MISC(how), 0, 0.5);
   gtk_widget_set_size_request(how, 300, -1);
   gtk_box_pack_start(GTK_BOX(box), how, FALSE, FALSE, 0);
   GtkWidget* row = gtk_hbox_new(FALSE, 0);
-  GtkWidget* clear = gtk_button_new_with_mnemonic(_("C_lear hints"));
-  gtk_widget_set_tooltip_text(clear, _("Remove every painted hint"));
+  GtkWidget* clear = gtk_button_new_with_mnemonic(_(OBJECT_CLEAR_HINTS));
+  gtk_widget_set_tooltip_text(clear, _(OBJECT_CLEAR_HINTS_TOOLTIP));
   g_signal_connect(clear, "clicked", G_CALLBACK(on_clear_hints), &state);
   gtk_box_pack_start(GTK_BOX(row), clear, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(box), row, FALSE, FALSE, 0);
@@ -135,7 +124,8 @@ GtkWidget* hints_frame(DialogState& state) {
 // Waits for a run the preview started, showing the host's progress bar;
 // the dialog is gone by then.
 const vilo::object::ObjectResult& wait_for(ObjectWorker& worker) {
-  ObjectHostProgress progress;
+  GimpObjectProgressBar bar;
+  ObjectProgressSteps progress(bar);
   while (!worker.wait(100)) progress.show(worker.progress());
   progress.show(worker.progress());
   return worker.result();
@@ -154,7 +144,7 @@ CallStatus object_dialog(const ObjectInputs& inputs, const ObjectHints& hints,
   state.timing.opened = std::chrono::steady_clock::now();
   gimp_ui_init("vilo-object", TRUE);
 
-  GtkWidget* dialog = gimp_dialog_new(_("Vilo Object Select"), "vilo-object", nullptr,
+  GtkWidget* dialog = gimp_dialog_new(_(OBJECT_DIALOG_TITLE), OBJECT_DIALOG_ROLE, nullptr,
                                       static_cast<GtkDialogFlags>(0), gimp_standard_help_func,
                                       PROCEDURE_OBJECT, GTK_STOCK_CANCEL, GTK_RESPONSE_CANCEL,
                                       GTK_STOCK_OK, GTK_RESPONSE_OK, nullptr);
@@ -197,9 +187,7 @@ CallStatus object_dialog(const ObjectInputs& inputs, const ObjectHints& hints,
   ObjectWorker* shown = run.current();
   run.quiet();
   gtk_widget_destroy(dialog);
-  gchar* size = g_strdup_printf("%dx%d", inputs.area.width, inputs.area.height);
-  state.timing.report(size);
-  g_free(size);
+  state.timing.report(inputs.area.width, inputs.area.height);
   if (!confirmed) return CallStatus::cancel;  // `run` cancels and joins on the way out
 
   settings = state.chosen;

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <utility>
+#include <vector>
 
+#include "core/procedures/object_registration.h"
 #include "core/procedures/object_worker.h"
 #include "core/procedures/thread_count.h"
 #include "gimp2/fault_point.h"
@@ -12,35 +14,22 @@
 #include "gimp2/object_start.h"
 #include "gimp2/run_guard.h"
 
-using vilo::object::Hint;
 using vilo::object::ObjectResult;
-using vilo::object::ObjectStatus;
 
 namespace {
 
 constexpr int POLL_MILLISECONDS = 100;
 
-bool covers_anything(const vilo::object::ByteMask& mask) {
-  return std::any_of(mask.values.begin(), mask.values.end(), [](uint8_t v) { return v != 0; });
-}
-
 // One closed polygon stroke per ring, in image coordinates: each corner is
 // an anchor with both handles on it.
 gint32 add_result_path(const ObjectInputs& inputs, const ObjectResult& result,
                        ImageRunGuard& guard) {
-  const gint32 path = gimp_vectors_new(inputs.image, _("Vilo object"));
+  const gint32 path = gimp_vectors_new(inputs.image, _(OBJECT_PATH_NAME));
   gimp_image_insert_vectors(inputs.image, path, 0, -1);
   guard.added(path);
   for (const vilo::object::Ring& ring : result.outline.rings) {
     if (ring.points.size() < 3) continue;
-    std::vector<gdouble> controls;
-    controls.reserve(ring.points.size() * 6);
-    for (const vilo::object::Point& p : ring.points) {
-      for (int k = 0; k < 3; ++k) {
-        controls.push_back(p.x + inputs.area.x);
-        controls.push_back(p.y + inputs.area.y);
-      }
-    }
+    std::vector<gdouble> controls = ring_controls(ring, inputs.area);
     gimp_vectors_stroke_new_from_points(path, GIMP_VECTORS_STROKE_TYPE_BEZIER,
                                         static_cast<gint>(controls.size()), controls.data(), TRUE);
   }
@@ -61,10 +50,7 @@ ObjectInputs read_object_inputs(gint32 image, gint32 drawable) {
 
 ObjectHints read_hints(gint32 channel, const DrawableArea& area) {
   if (channel < 0) return nullptr;
-  const vilo::object::ByteMask bytes = read_channel_area(channel, area);
-  auto hints = std::make_shared<std::vector<Hint>>(bytes.values.size());
-  std::transform(bytes.values.begin(), bytes.values.end(), hints->begin(), hint_of_byte);
-  return hints;
+  return hints_of_bytes(read_channel_area(channel, area, HINTS_FORMAT));
 }
 
 int host_thread_count() {
@@ -79,7 +65,8 @@ CallStatus run_object_selection(const ObjectInputs& inputs, const ObjectHints& h
   ObjectJob job{inputs.pixels, inputs.start, hints, object_params_of(settings),
                 host_thread_count()};
   ObjectWorker worker(std::move(job));
-  ObjectHostProgress progress;
+  GimpObjectProgressBar bar;
+  ObjectProgressSteps progress(bar);
   while (!worker.wait(POLL_MILLISECONDS)) progress.show(worker.progress());
   progress.show(worker.progress());
   fault_point("object_engine");
@@ -88,19 +75,10 @@ CallStatus run_object_selection(const ObjectInputs& inputs, const ObjectHints& h
 
 CallStatus apply_object_result(const ObjectInputs& inputs, const ObjectResult& result,
                                const ObjectSettings& settings, const char** message) {
-  switch (result.status) {
-    case ObjectStatus::cancelled:
-      return CallStatus::cancel;
-    case ObjectStatus::refused:
-      *message =
-          result.reason != nullptr ? _(result.reason) : _("The object could not be selected.");
-      return CallStatus::execution_error;
-    case ObjectStatus::done:
-      break;
-  }
-  if (!covers_anything(result.coverage)) {
-    *message = _("No object was found inside the start outline: the selection is unchanged.");
-    return CallStatus::execution_error;
+  const ObjectVerdict verdict = object_verdict(result);
+  if (verdict.status != CallStatus::success) {
+    if (verdict.message != nullptr) *message = _(verdict.message);
+    return verdict.status;
   }
   // The path first: until the selection is written, whatever goes wrong
   // leaves the guard to take the path out again.

@@ -15,8 +15,6 @@
 #include "core/procedures/run_plan.h"
 #include "gimp2/object_pixels.h"
 
-using ObjectHints = std::shared_ptr<const std::vector<vilo::object::Hint>>;
-
 // What a run looks at, read once (a dialog's preview runs share it).
 struct ObjectInputs {
   gint32 image = -1;

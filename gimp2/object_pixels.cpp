@@ -2,8 +2,6 @@
 
 #include <gegl.h>
 
-#include <algorithm>
-
 using vilo::object::ByteMask;
 using vilo::object::ObjectImage;
 
@@ -45,14 +43,14 @@ ObjectImage read_object_image(gint32 drawable) {
   return image;
 }
 
-ByteMask read_channel_area(gint32 channel, const DrawableArea& area) {
+ByteMask read_channel_area(gint32 channel, const DrawableArea& area, const char* format) {
   ByteMask mask;
   mask.width = area.width;
   mask.height = area.height;
   mask.values.assign(static_cast<size_t>(area.width) * area.height, 0);
   BufferRef source{gimp_drawable_get_buffer(channel)};
   const GeglRectangle wanted = {area.x, area.y, area.width, area.height};
-  gegl_buffer_get(source.buffer, &wanted, 1.0, babl_format("Y u8"), mask.values.data(),
+  gegl_buffer_get(source.buffer, &wanted, 1.0, babl_format(format), mask.values.data(),
                   GEGL_AUTO_ROWSTRIDE, GEGL_ABYSS_NONE);
   return mask;
 }
@@ -61,16 +59,7 @@ void write_selection(gint32 image, const DrawableArea& area, const ByteMask& cov
   const gint32 selection = gimp_image_get_selection(image);
   const gint width = gimp_image_width(image);
   const gint height = gimp_image_height(image);
-  std::vector<guchar> values(static_cast<size_t>(width) * height, 0);
-  // Only the part of the layer that lies on the canvas can be selected.
-  const gint x0 = std::max(0, area.x), x1 = std::min(width, area.x + coverage.width);
-  const gint y0 = std::max(0, area.y), y1 = std::min(height, area.y + coverage.height);
-  for (gint y = y0; y < y1; ++y) {
-    for (gint x = x0; x < x1; ++x) {
-      values[static_cast<size_t>(y) * width + x] =
-          coverage.values[static_cast<size_t>(y - area.y) * coverage.width + (x - area.x)];
-    }
-  }
+  const std::vector<uint8_t> values = canvas_selection(coverage, area, width, height);
   {
     BufferRef shadow{gimp_drawable_get_shadow_buffer(selection)};
     const GeglRectangle all = {0, 0, width, height};

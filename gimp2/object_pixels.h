@@ -9,12 +9,10 @@
 #include <vector>
 
 #include "core/object/object_select.h"
+#include "core/procedures/object_transfer.h"
 
 // Where a drawable lies in its image.
-struct DrawableArea {
-  gint x = 0, y = 0;  // the layer's offsets
-  gint width = 0, height = 0;
-};
+using DrawableArea = ObjectArea;
 DrawableArea drawable_area(gint32 drawable);
 
 // Every pixel of the drawable as floats 0..1 (sRGB-encoded), RGB or grey,
@@ -22,8 +20,15 @@ DrawableArea drawable_area(gint32 drawable);
 vilo::object::ObjectImage read_object_image(gint32 drawable);
 
 // The bytes of a channel (the selection, a hints channel) over the area, in
-// the area's pixels; what lies outside the channel reads as 0.
-vilo::object::ByteMask read_channel_area(gint32 channel, const DrawableArea& area);
+// the area's pixels, as babl `format`; what lies outside the channel reads
+// as 0.
+vilo::object::ByteMask read_channel_area(gint32 channel, const DrawableArea& area,
+                                         const char* format);
+// The selection is read as coverage ("Y u8", linear as GIMP composes
+// masks); a hints channel as the grey levels painted and shown ("Y' u8",
+// as 8-bit images store channels), so mid grey marks background.
+constexpr const char* COVERAGE_FORMAT = "Y u8";
+constexpr const char* HINTS_FORMAT = "Y' u8";
 
 // Replaces the image's selection by `coverage` (drawable pixels, placed at
 // the area's offsets; nothing is selected elsewhere) as one undo step.

@@ -2,13 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numeric>
 
-#include "core/object/outline.h"
-#include "core/object/scale.h"
+#include "core/procedures/object_dialog_texts.h"
 #include "gimp2/i18n.h"
 
-using vilo::object::ByteMask;
 using vilo::object::Hint;
 using vilo::object::ObjectImage;
 using vilo::object::ObjectOutline;
@@ -16,65 +13,15 @@ using vilo::object::Ring;
 
 namespace {
 
-// The view's size; the whole drawable fits into it at the "fit" zoom.
-constexpr int VIEW_WIDTH = 520;
-constexpr int VIEW_HEIGHT = 400;
-constexpr int VIEW_MARGIN = 8;  // frame and shadow around the picture
-constexpr double MAX_ZOOM = 8;
-// The brush's radius in view pixels, whatever the zoom: a stroke is as wide
-// on screen as the user sees it painted.
-constexpr double BRUSH_RADIUS = 6;
-constexpr uint32_t TINT_ALPHA = 110;  // of 255
-
-double elapsed_ms(std::chrono::steady_clock::time_point from,
-                  std::chrono::steady_clock::time_point to) {
-  return std::chrono::duration<double, std::milli>(to - from).count();
-}
-
-uint8_t byte_of(float value) {
-  return static_cast<uint8_t>(std::lround(std::clamp(value, 0.f, 1.f) * 255.f));
-}
-
-// The picture as cairo's RGB24 (0x00RRGGBB per pixel); transparent parts
-// over GIMP's grey checks.
+// The picture as a cairo surface of its own.
 cairo_surface_t* picture_surface(const ObjectImage& image) {
   cairo_surface_t* surface =
       cairo_image_surface_create(CAIRO_FORMAT_RGB24, image.width, image.height);
-  auto* data = cairo_image_surface_get_data(surface);
-  const int stride = cairo_image_surface_get_stride(surface);
-  const int colour = image.channels - (image.has_alpha ? 1 : 0);
-  for (int y = 0; y < image.height; ++y) {
-    auto* row = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(y) * stride);
-    for (int x = 0; x < image.width; ++x) {
-      const float* p = &image.pixels[(static_cast<size_t>(y) * image.width + x) * image.channels];
-      float r = p[0], g = colour == 3 ? p[1] : p[0], b = colour == 3 ? p[2] : p[0];
-      if (image.has_alpha) {
-        const float a = std::clamp(p[image.channels - 1], 0.f, 1.f);
-        const float check = ((x / 8 + y / 8) % 2) ? 0.6f : 0.4f;
-        r = r * a + check * (1 - a), g = g * a + check * (1 - a), b = b * a + check * (1 - a);
-      }
-      row[x] = (uint32_t{byte_of(r)} << 16) | (uint32_t{byte_of(g)} << 8) | byte_of(b);
-    }
-  }
+  cairo_surface_flush(surface);
+  preview_picture_rgb24(image, cairo_image_surface_get_data(surface),
+                        cairo_image_surface_get_stride(surface));
   cairo_surface_mark_dirty(surface);
   return surface;
-}
-
-// Premultiplied ARGB32: sure object green, sure background red.
-uint32_t tint_of(Hint hint) {
-  auto premultiplied = [](uint32_t r, uint32_t g, uint32_t b) {
-    return (TINT_ALPHA << 24) | ((r * TINT_ALPHA / 255) << 16) | ((g * TINT_ALPHA / 255) << 8) |
-           (b * TINT_ALPHA / 255);
-  };
-  switch (hint) {
-    case Hint::object:
-      return premultiplied(40, 220, 60);
-    case Hint::background:
-      return premultiplied(230, 40, 40);
-    case Hint::none:
-      break;
-  }
-  return 0;
 }
 
 void ring_path(cairo_t* cr, const Ring& ring, double scale) {
@@ -91,29 +38,6 @@ void outline_path(cairo_t* cr, const ObjectOutline& outline, double scale) {
   for (const Ring& ring : outline.rings) ring_path(cr, ring, scale);
 }
 
-// The start as the user drew it, traced on a copy at the fit scale: the
-// line only has to look right at that scale and is ready at once.
-ObjectOutline start_outline(const ObjectInputs& inputs, double fit, int threads) {
-  const int width = inputs.area.width, height = inputs.area.height;
-  ObjectOutline outline;
-  if (inputs.start.frame || inputs.start.inside.width != width) {
-    outline.rings.push_back(
-        {{{0, 0}, {0, 1.0 * height}, {1.0 * width, 1.0 * height}, {1.0 * width, 0}}});
-    return outline;
-  }
-  const double scale = std::min(1.0, fit);
-  const int w = std::max(1, static_cast<int>(std::lround(width * scale)));
-  const int h = std::max(1, static_cast<int>(std::lround(height * scale)));
-  const ByteMask reduced =
-      vilo::object::scale_area(inputs.start.inside, {0, 0, width, height}, w, h, threads);
-  outline = vilo::object::trace_mask(reduced);
-  const double sx = static_cast<double>(width) / w, sy = static_cast<double>(height) / h;
-  for (Ring& ring : outline.rings) {
-    for (auto& p : ring.points) p.x *= sx, p.y *= sy;
-  }
-  return outline;
-}
-
 GtkWidget* zoom_button(const char* stock, const char* tooltip) {
   GtkWidget* button = gtk_button_new();
   gtk_button_set_relief(GTK_BUTTON(button), GTK_RELIEF_NONE);
@@ -123,35 +47,6 @@ GtkWidget* zoom_button(const char* stock, const char* tooltip) {
 }
 
 }  // namespace
-
-void PreviewTiming::drew(bool moving) {
-  if (!enabled) return;
-  const auto now = std::chrono::steady_clock::now();
-  if (!drawn) {
-    g_printerr("vilo preview: first drawing %.0f ms after the dialog opened\n",
-               elapsed_ms(opened, now));
-  } else if (moving) {
-    if (last_moving) moving_gaps.push_back(elapsed_ms(last_draw, now));
-  }
-  drawn = true;
-  last_moving = moving;
-  last_draw = now;
-}
-
-void PreviewTiming::report(const char* image_size) const {
-  if (!enabled) return;
-  if (moving_gaps.empty()) {
-    g_printerr("vilo preview: %s: no redraws while the contour moved\n", image_size);
-    return;
-  }
-  std::vector<double> gaps = moving_gaps;
-  std::sort(gaps.begin(), gaps.end());
-  const double mean = std::accumulate(gaps.begin(), gaps.end(), 0.0) / gaps.size();
-  g_printerr(
-      "vilo preview: %s: %zu redraws while the contour moved, interval mean %.0f ms, median "
-      "%.0f ms, max %.0f ms\n",
-      image_size, gaps.size(), mean, gaps[gaps.size() / 2], gaps.back());
-}
 
 // The drawable at one scale, and the hints tinted at the same scale.
 struct ObjectPreview::Copy {
@@ -168,17 +63,16 @@ struct ObjectPreview::Copy {
 ObjectPreview::ObjectPreview(const ObjectInputs& inputs, HintsBrush& brush, int threads,
                              PreviewTiming& timing)
     : inputs_(inputs), brush_(brush), threads_(threads), timing_(timing) {
-  const int width = std::max(1, inputs.area.width), height = std::max(1, inputs.area.height);
-  fit_ = std::min({1.0, static_cast<double>(VIEW_WIDTH - 2 * VIEW_MARGIN) / width,
-                   static_cast<double>(VIEW_HEIGHT - 2 * VIEW_MARGIN) / height});
-  start_ = start_outline(inputs, fit_, threads);
+  fit_ = preview_fit(inputs.area.width, inputs.area.height);
+  start_ =
+      preview_start_outline(inputs.start, inputs.area.width, inputs.area.height, fit_, threads);
 
   box_ = gtk_vbox_new(FALSE, 4);
   scrolled_ = gtk_scrolled_window_new(nullptr, nullptr);
   gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scrolled_), GTK_POLICY_AUTOMATIC,
                                  GTK_POLICY_AUTOMATIC);
   gtk_scrolled_window_set_shadow_type(GTK_SCROLLED_WINDOW(scrolled_), GTK_SHADOW_IN);
-  gtk_widget_set_size_request(scrolled_, VIEW_WIDTH, VIEW_HEIGHT);
+  gtk_widget_set_size_request(scrolled_, PREVIEW_VIEW_WIDTH, PREVIEW_VIEW_HEIGHT);
   gtk_box_pack_start(GTK_BOX(box_), scrolled_, TRUE, TRUE, 0);
 
   // The picture keeps its size, centred while it is smaller than the view.
@@ -186,11 +80,7 @@ ObjectPreview::ObjectPreview(const ObjectInputs& inputs, HintsBrush& brush, int 
   area_ = gtk_drawing_area_new();
   gtk_widget_add_events(area_, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK |
                                    GDK_BUTTON1_MOTION_MASK | GDK_BUTTON3_MOTION_MASK);
-  gtk_widget_set_tooltip_text(
-      area_, _("Paint hints: the left mouse button marks sure object (green), the right button or "
-               "Ctrl with the left sure background (red). They reach the run as the per-pixel "
-               "hints a script passes in the hints channel: white (192..255) sure object, mid grey "
-               "(64..191) sure background, black (0..63) no hint."));
+  gtk_widget_set_tooltip_text(area_, _(OBJECT_PREVIEW_TOOLTIP));
   gtk_container_add(GTK_CONTAINER(centre), area_);
   gtk_scrolled_window_add_with_viewport(GTK_SCROLLED_WINDOW(scrolled_), centre);
   gtk_viewport_set_shadow_type(GTK_VIEWPORT(gtk_bin_get_child(GTK_BIN(scrolled_))),
@@ -207,9 +97,9 @@ ObjectPreview::ObjectPreview(const ObjectInputs& inputs, HintsBrush& brush, int 
     const char* stock;
     const char* tooltip;
     int direction;  // -1 out, +1 in, 0 fit
-  } const buttons[] = {{GTK_STOCK_ZOOM_OUT, _("Zoom out"), -1},
-                       {GTK_STOCK_ZOOM_IN, _("Zoom in"), 1},
-                       {GTK_STOCK_ZOOM_FIT, _("Show the whole image"), 0}};
+  } const buttons[] = {{GTK_STOCK_ZOOM_OUT, _(OBJECT_ZOOM_OUT), -1},
+                       {GTK_STOCK_ZOOM_IN, _(OBJECT_ZOOM_IN), 1},
+                       {GTK_STOCK_ZOOM_FIT, _(OBJECT_ZOOM_FIT), 0}};
   for (const auto& b : buttons) {
     GtkWidget* button = zoom_button(b.stock, b.tooltip);
     g_object_set_data(G_OBJECT(button), "vilo-zoom", GINT_TO_POINTER(b.direction + 2));
@@ -237,7 +127,7 @@ void ObjectPreview::set_zoom(double scale) {
     centre_x_ = middle(h), centre_y_ = middle(v);
     recentre_ = true;
   }
-  scale_ = std::clamp(scale, fit_, MAX_ZOOM);
+  scale_ = std::clamp(scale, fit_, PREVIEW_MAX_ZOOM);
   gtk_widget_set_size_request(area_, static_cast<int>(std::ceil(inputs_.area.width * scale_)),
                               static_cast<int>(std::ceil(inputs_.area.height * scale_)));
   if (copy_ == nullptr || copy_->scale != std::min(1.0, scale_)) rebuild_copy();
@@ -251,10 +141,8 @@ void ObjectPreview::rebuild_copy() {
   const int width = inputs_.area.width, height = inputs_.area.height;
   copy_->scale = std::min(1.0, scale_);
   if (copy_->scale < 1) {
-    copy_->width = std::max(1, static_cast<int>(std::lround(width * copy_->scale)));
-    copy_->height = std::max(1, static_cast<int>(std::lround(height * copy_->scale)));
-    const ObjectImage reduced = vilo::object::scale_area(*inputs_.pixels, {0, 0, width, height},
-                                                         copy_->width, copy_->height, threads_);
+    const ObjectImage reduced = preview_picture_copy(*inputs_.pixels, copy_->scale, threads_);
+    copy_->width = reduced.width, copy_->height = reduced.height;
     copy_->picture = picture_surface(reduced);
   } else {
     copy_->width = width, copy_->height = height;
@@ -266,23 +154,9 @@ void ObjectPreview::rebuild_copy() {
 
 void ObjectPreview::tint_area(int x0, int y0, int x1, int y1) {
   cairo_surface_flush(copy_->tint);
-  auto* data = cairo_image_surface_get_data(copy_->tint);
-  const int stride = cairo_image_surface_get_stride(copy_->tint);
-  const double c = copy_->scale;
-  const int cx0 = std::max(0, static_cast<int>(std::floor(x0 * c)));
-  const int cy0 = std::max(0, static_cast<int>(std::floor(y0 * c)));
-  const int cx1 = std::min(copy_->width, static_cast<int>(std::ceil(x1 * c)));
-  const int cy1 = std::min(copy_->height, static_cast<int>(std::ceil(y1 * c)));
-  const double sx = static_cast<double>(inputs_.area.width) / copy_->width;
-  const double sy = static_cast<double>(inputs_.area.height) / copy_->height;
-  for (int y = cy0; y < cy1; ++y) {
-    auto* row = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(y) * stride);
-    const int dy = std::min(inputs_.area.height - 1, static_cast<int>((y + 0.5) * sy));
-    for (int x = cx0; x < cx1; ++x) {
-      const int dx = std::min(inputs_.area.width - 1, static_cast<int>((x + 0.5) * sx));
-      row[x] = brush_.empty() ? 0 : tint_of(brush_.at(dx, dy));
-    }
-  }
+  preview_tint_area(brush_, inputs_.area.width, inputs_.area.height, copy_->scale, copy_->width,
+                    copy_->height, cairo_image_surface_get_data(copy_->tint),
+                    cairo_image_surface_get_stride(copy_->tint), x0, y0, x1, y1);
   cairo_surface_mark_dirty(copy_->tint);
 }
 
@@ -362,8 +236,8 @@ gboolean ObjectPreview::on_expose(GtkWidget* widget, GdkEventExpose* event, gpoi
 void ObjectPreview::paint_to(double x, double y) {
   // View pixels to drawable pixels.
   const double dx = x / scale_, dy = y / scale_;
-  const HintsBrush::Box box =
-      brush_.paint(last_x_, last_y_, dx, dy, std::max(0.5, BRUSH_RADIUS / scale_), paint_hint_);
+  const HintsBrush::Box box = brush_.paint(
+      last_x_, last_y_, dx, dy, std::max(0.5, PREVIEW_BRUSH_RADIUS / scale_), paint_hint_);
   last_x_ = dx, last_y_ = dy;
   if (box.x0 >= box.x1 || box.y0 >= box.y1) return;
   tint_area(box.x0, box.y0, box.x1, box.y1);
@@ -403,15 +277,7 @@ gboolean ObjectPreview::on_release(GtkWidget*, GdkEventButton* event, gpointer d
 void ObjectPreview::on_zoom(GtkWidget* button, gpointer data) {
   auto* self = static_cast<ObjectPreview*>(data);
   const int direction = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(button), "vilo-zoom")) - 2;
-  // Powers of two, as in GIMP's own previews; "fit" shows the whole image.
-  const double level = std::log2(self->scale_);
-  if (direction > 0) {
-    self->set_zoom(std::exp2(std::floor(level + 1e-6) + 1));
-  } else if (direction < 0) {
-    self->set_zoom(std::exp2(std::ceil(level - 1e-6) - 1));
-  } else {
-    self->set_zoom(self->fit_);
-  }
+  self->set_zoom(preview_zoom_step(self->scale_, self->fit_, direction));
 }
 
 void ObjectPreview::on_allocate(GtkWidget*, GtkAllocation*, gpointer data) {

@@ -11,27 +11,13 @@
 
 #include <gtk/gtk.h>
 
-#include <chrono>
-#include <cstdint>
 #include <functional>
 #include <vector>
 
 #include "core/object/object_select.h"
+#include "core/procedures/object_hints_brush.h"
+#include "core/procedures/object_preview_view.h"
 #include "gimp2/object_driver.h"
-#include "gimp2/object_hints_brush.h"
-
-// Draw times for VILO_PREVIEW_TIMING: when the dialog opened, when it first
-// drew, and the gaps between redraws while a contour was moving.
-struct PreviewTiming {
-  bool enabled = false;
-  std::chrono::steady_clock::time_point opened;
-  bool drawn = false;
-  std::chrono::steady_clock::time_point last_draw;
-  bool last_moving = false;
-  std::vector<double> moving_gaps;  // milliseconds
-  void drew(bool moving);
-  void report(const char* image_size) const;
-};
 
 class ObjectPreview {
  public:

@@ -6,16 +6,11 @@
 #include <cstddef>
 #include <utility>
 
-#include "core/procedures/object_settings.h"
+#include "core/procedures/object_registration.h"
+#include "core/procedures/registration.h"
 #include "gimp2/i18n.h"
 
 namespace {
-
-constexpr const char* AUTHOR = "Vilo developers <vilo@example.org>";
-constexpr const char* DATE = "0.1.0, 2025-2026";
-constexpr const char* IMAGE_TYPES = "RGB*, GRAY*, INDEXED*";
-constexpr const char* ICON = "gimp-tool-foreground-select";
-constexpr const char* MENU_PATH = "<Image>/Select";
 
 GimpPDBArgType host_type(ObjectArgumentKind kind) {
   switch (kind) {
@@ -46,14 +41,10 @@ const std::array<GimpParamDef, OBJECT_ARGUMENT_COUNT> ARGUMENTS =
 }  // namespace
 
 void register_object_procedure() {
-  gimp_install_procedure(
-      PROCEDURE_OBJECT, N_("Select the object inside a rough outline"),
-      N_("Selects the object that the current selection, the first path or the layer's frame "
-         "roughly outlines, by learning what the object and its surroundings look like. The "
-         "selection is replaced by the object's antialiased outline, every part and hole of it."),
-      AUTHOR, AUTHOR, DATE, N_("Vilo _Object Select..."), IMAGE_TYPES, GIMP_PLUGIN,
-      OBJECT_ARGUMENT_COUNT, 0, ARGUMENTS.data(), nullptr);
-  gimp_plugin_menu_register(PROCEDURE_OBJECT, MENU_PATH);
+  gimp_install_procedure(PROCEDURE_OBJECT, OBJECT_BLURB, OBJECT_HELP, AUTHOR, AUTHOR, DATE,
+                         OBJECT_MENU_LABEL, IMAGE_TYPES, GIMP_PLUGIN, OBJECT_ARGUMENT_COUNT, 0,
+                         ARGUMENTS.data(), nullptr);
+  gimp_plugin_menu_register(PROCEDURE_OBJECT, OBJECT_MENU_PATH);
   gimp_plugin_icon_register(PROCEDURE_OBJECT, GIMP_ICON_TYPE_ICON_NAME,
-                            reinterpret_cast<const guint8*>(ICON));
+                            reinterpret_cast<const guint8*>(OBJECT_ICON));
 }

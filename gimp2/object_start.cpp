@@ -1,13 +1,8 @@
 #include "gimp2/object_start.h"
 
-#include <algorithm>
 #include <optional>
 
-#include "core/object/outline.h"
-
 using vilo::object::ByteMask;
-using vilo::object::ObjectOutline;
-using vilo::object::Ring;
 
 namespace {
 
@@ -34,24 +29,16 @@ ByteMask first_stroke_coverage(gint32 image, const DrawableArea& area) {
   gint values = 0;
   gboolean closed = FALSE;
   gdouble* coords = gimp_vectors_stroke_interpolate(*path, *stroke, FLATTENING, &values, &closed);
-  Ring ring;
-  for (gint i = 0; coords != nullptr && i + 1 < values; i += 2) {
-    ring.points.push_back({coords[i] - area.x, coords[i + 1] - area.y});
-  }
+  ByteMask enclosed = stroke_coverage(coords, coords != nullptr ? values : 0, area);
   g_free(coords);
-  // An open stroke counts as closed by its last segment. Either direction of
-  // drawing encloses the same area: a ring wound as a hole is turned round.
-  if (vilo::object::ring_area(ring) > 0) std::reverse(ring.points.begin(), ring.points.end());
-  ObjectOutline outline;
-  outline.rings.push_back(std::move(ring));
-  return vilo::object::rasterise_outline(outline, area.width, area.height);
+  return enclosed;
 }
 
 ObjectStartFound find_object_start(gint32 image, const DrawableArea& area) {
   ObjectStartFound found;
   if (!gimp_selection_is_empty(image)) {
     found.source = StartSource::selection;
-    found.start.inside = read_channel_area(gimp_image_get_selection(image), area);
+    found.start.inside = read_channel_area(gimp_image_get_selection(image), area, COVERAGE_FORMAT);
     return found;
   }
   ByteMask enclosed = first_stroke_coverage(image, area);
@@ -61,9 +48,6 @@ ObjectStartFound find_object_start(gint32 image, const DrawableArea& area) {
     return found;
   }
   found.source = StartSource::frame;
-  found.start.frame = true;
-  found.start.inside.width = area.width;
-  found.start.inside.height = area.height;
-  found.start.inside.values.assign(static_cast<size_t>(area.width) * area.height, 255);
+  found.start = frame_start(area);
   return found;
 }

@@ -9,7 +9,8 @@ set -eu
 root=${VILO_GIMP3_ROOT:-/var/cache/vilo/trixie-root}
 stamp=$root/.vilo-root-complete
 packages=(gimp libgimp-3.0-dev g++ cmake make pkg-config googletest libgtest-dev
-          xvfb xauth xdotool x11-utils imagemagick gettext locales)
+          xvfb xauth xdotool x11-utils imagemagick gettext locales
+          debhelper dpkg-dev fakeroot lintian build-essential)
 
 # The stamp records the package list it was made with: a longer list
 # installs what is new into the existing root.

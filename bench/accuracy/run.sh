@@ -37,12 +37,8 @@ if [ ! -x "$build/vilo" ]; then
   VILO_BUILD_DIR=$build "$root/scripts/build.sh" >&2
 fi
 
-columns=()
-cli=${VILO_OBJECT_CLI:-}
-if [ -z "$cli" ]; then
-  cli=$(find "$build" -name vilo_object_cli -type f -perm -u+x 2>/dev/null | head -n 1)
-  [ -n "$cli" ] || cli=$(command -v vilo_object_cli || true)
-fi
-[ -n "$cli" ] && columns+=(--tool "object procedure" --command "$cli {image} {start} {out}")
-
-exec "$python" "$here/score.py" --root "$data" "${columns[@]}" --vilo-plugin "$build/vilo" "$@"
+# The object procedure with its defaults, through the same GIMP session as
+# the snake's column.
+object_call="(vilo-plug-in-object RUN-NONINTERACTIVE IMG DRW 0.5 3 0.5 0.5 -1 0)"
+exec "$python" "$here/score.py" --root "$data" --vilo-plugin "$build/vilo" \
+  --gimp-call "object procedure=$object_call" "$@"

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # What GIMP 3 recorded of the plug-in's registration in pluginrc (written at
-# exit): both procedures, their menus, icon, image types and the
+# exit): the three procedures, their menus, icon, image types and the
 # one-drawable sensitivity, which the PDB does not report to scripts.
 #   check_registration.sh PLUGIN TEMPLATE
 set -eu
@@ -15,13 +15,14 @@ HOME=$work XDG_CONFIG_HOME=$work/.config timeout 120 gimp-console-3.0 -i --quit 
 rc=$work/.config/GIMP/3.0/pluginrc
 
 failed=0
-# expect NAME MENU: the proc-def block of NAME, from its line to the next.
+# expect NAME MENU [ICON LABEL]: the proc-def block of NAME, from its line
+# to the next.
 expect() {
   local block
   block=$(awk -v name="(proc-def \"$1\"" 'index($0, name) {on = 1; print; next}
                                            on && /proc-def/ {exit} on {print}' "$rc")
-  for want in "(menu-path \"$2\")" '(icon icon-name -1 "gimp-tool-free-select")' \
-              '"RGB*, GRAY*, INDEXED*"' '"Vilo plugin"'; do
+  for want in "(menu-path \"$2\")" "(icon icon-name -1 \"${3:-gimp-tool-free-select}\")" \
+              '"RGB*, GRAY*, INDEXED*"' "\"${4:-Vilo plugin}\""; do
     if grep -qF -- "$want" <<<"$block"; then echo "PASS: $1 has $want"
     else echo "FAIL: $1 lacks $want"; failed=1; fi
   done
@@ -32,4 +33,5 @@ expect() {
 }
 expect vilo-plug-in "<Image>/Select"
 expect vilo-plug-in-advanced "<Image>/Tools/Selection Tools"
+expect vilo-plug-in-object "<Image>/Select" gimp-tool-foreground-select "Vilo _Object Select..."
 exit $failed

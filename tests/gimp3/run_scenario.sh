@@ -22,9 +22,13 @@ case "$file" in
   *.scm) interpreter=plug-in-script-fu-eval
          batch="(begin (load \"$file\") (run-scenario \"$name\"))" ;;
 esac
-# Scenarios named dialog_ok_* and dialog_escape_* show the options dialog in
-# a private X server and answer it with that key.
+# Scenarios named dialog_ok_* and dialog_escape_* show a dialog in a private
+# X server and answer it with that key; dialog_*_object_* ones the object
+# dialog, once its preview has had time to settle.
 answer=()
+case "$name" in
+  dialog_*_object_*) export VILO_DIALOG_TITLE="Vilo Object Select" VILO_DIALOG_WAIT=4 ;;
+esac
 case "$name" in
   dialog_ok_*) answer=(xvfb-run -a -s "-screen 0 1024x900x24" "$(dirname "$0")/answer_dialog.sh" Return) ;;
   dialog_escape_*) answer=(xvfb-run -a -s "-screen 0 1024x900x24" "$(dirname "$0")/answer_dialog.sh" Escape) ;;

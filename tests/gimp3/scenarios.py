@@ -416,6 +416,313 @@ def scenario_crossed_tension_and_flexure_arguments():
     check(results[1] != default_points, "the other way round is a different run")
 
 
+# -- the object procedure -------------------------------------------------------
+# The scenes of the 2.10 object scenarios (tests/e2e/scenarios/object.cpp),
+# built to the same pixels and started from the same selections.
+
+OBJECT = "vilo-plug-in-object"
+OBJECT_SETTINGS = [("smoothness", 0.0, 1.0, 0.5), ("reach", 0.0, 256.0, 3.0),
+                   ("effort", 0.0, 1.0, 0.5), ("edge-pull", 0.0, 1.0, 0.5)]
+OBJECT_DISC = Disc(80, 64, 34)
+
+
+def shape_image(w, h, value, kind=Gimp.ImageType.RGB_IMAGE):
+    """An RGB image whose pixel (x, y) is the grey value(x, y)."""
+    image = Gimp.Image.new(w, h, Gimp.ImageBaseType.RGB)
+    layer = Gimp.Layer.new(image, "scene", w, h, kind, 100, Gimp.LayerMode.NORMAL)
+    image.insert_layer(layer, None, 0)
+    data = bytearray()
+    for y in range(h):
+        for x in range(w):
+            data += bytes([value(x, y)] * 3)
+    layer.get_buffer().set(rectangle(w, h), "R'G'B' u8", bytes(data))
+    return image, layer
+
+
+def object_disc_image(inside=40, outside=220, disc=OBJECT_DISC, w=160, h=128):
+    return shape_image(w, h, lambda x, y: inside if disc.contains(x + 0.5, y + 0.5) else outside)
+
+
+def select_rough_ellipse(image, disc):
+    # Larger than the disc and off its centre, as a quick hand would draw it.
+    image.select_ellipse(Gimp.ChannelOps.REPLACE, disc.cx - disc.r - 14, disc.cy - disc.r - 9,
+                         2 * disc.r + 24, 2 * disc.r + 26)
+
+
+def expect_object(image, layer, what, shape, least, **settings):
+    status = call(OBJECT, image, [layer], **settings)
+    check(status == Gimp.PDBStatusType.SUCCESS,
+          "%s: the run succeeds (%s %s)" % (what, status, PDB.get_last_error()))
+    score = overlap(image, shape)
+    print("%s: IoU %.3f" % (what, score))
+    check(score >= least, "%s: IoU %.3f, at least %.2f" % (what, score, least))
+
+
+def scenario_object_registration():
+    procedure = PDB.lookup_procedure(OBJECT)
+    if not check(procedure is not None, OBJECT + " is registered"):
+        return
+    specs = procedure.get_arguments()
+    names = [spec.name for spec in specs]
+    check(names == ["run-mode", "image", "drawables"] + [s[0] for s in OBJECT_SETTINGS]
+          + ["hints", "keep-path"], "arguments in the 2.10 order: " + " ".join(names))
+    for spec, (name, low, high, default) in zip(specs[3:7], OBJECT_SETTINGS):
+        check((spec.minimum, spec.maximum, spec.get_default_value()) == (low, high, default),
+              "%s runs from %g to %g, default %g" % (name, low, high, default))
+    hints = specs[7]
+    check(hints.value_type == Gimp.Channel.__gtype__ and hints.get_default_value() is None,
+          "hints is a channel, none by default")
+    keep = specs[8]
+    check(keep.value_type.name == "gboolean" and keep.get_default_value() is False,
+          "keep-path is a boolean, off by default")
+    check(procedure.get_menu_paths() == ["<Image>/Select"], "it sits in <Image>/Select")
+    check(procedure.get_menu_label() == "Vilo _Object Select...",
+          "its label: " + procedure.get_menu_label())
+    check(procedure.get_image_types() == "RGB*, GRAY*, INDEXED*", "image types")
+    check(procedure.get_help_id() == "https://vilo.example.org/help?" + OBJECT,
+          "help id: " + procedure.get_help_id())
+    # Icon and sensitivity reach pluginrc only (check_registration.sh).
+
+
+def scenario_object_discs_from_a_rough_ellipse_and_from_the_frame():
+    for inside, outside, what in ((40, 220, "dark disc"), (220, 40, "light disc")):
+        image, layer = object_disc_image(inside, outside)
+        pixels_before = pixels(layer, "R'G'B' u8")
+        select_rough_ellipse(image, OBJECT_DISC)
+        expect_object(image, layer, what + " from a rough ellipse", OBJECT_DISC.contains, 0.97)
+        check(pixels(layer, "R'G'B' u8") == pixels_before, what + ": the pixels are unchanged")
+        image, layer = object_disc_image(inside, outside)
+        layers = layer_ids(image)
+        expect_object(image, layer, what + " from the frame", OBJECT_DISC.contains, 0.97)
+        check(path_names(image) == [] and layer_ids(image) == layers,
+              what + ": no path and no layer is added")
+
+
+def scenario_object_u_shape_enters_the_notch():
+    def in_u(x, y):
+        block = 40 <= x < 120 and 24 <= y < 104
+        notch = 64 <= x < 96 and 24 <= y < 80
+        return block and not notch
+    image, layer = shape_image(160, 128, lambda x, y: 50 if in_u(x + 0.5, y + 0.5) else 210)
+    image.select_ellipse(Gimp.ChannelOps.REPLACE, 14, 2, 132, 124)
+    expect_object(image, layer, "U shape", in_u, 0.97)
+    mask = selection_mask(image)
+    notch = sum(mask[y * 160 + x] >= 128 for y in range(30, 74) for x in range(70, 90))
+    check(notch == 0, "%d pixels of the notch are selected" % notch)
+
+
+def scenario_object_two_separate_objects_both_come_back():
+    left, right = Disc(45, 64, 24), Disc(120, 64, 22)
+    def shape(x, y):
+        return left.contains(x, y) or right.contains(x, y)
+    image, layer = shape_image(170, 128, lambda x, y: 40 if shape(x + 0.5, y + 0.5) else 215)
+    image.select_ellipse(Gimp.ChannelOps.REPLACE, 12, 30, 68, 70)
+    image.select_ellipse(Gimp.ChannelOps.ADD, 90, 32, 62, 64)
+    expect_object(image, layer, "two discs", shape, 0.95)
+    mask = selection_mask(image)
+    check(mask[64 * 170 + 45] == 255 and mask[64 * 170 + 120] == 255, "both centres are selected")
+    check(mask[64 * 170 + 83] == 0, "the gap between them is not")
+
+
+def scenario_object_hole_stays_a_hole():
+    outer, inner = Disc(80, 64, 44), Disc(80, 64, 18)
+    def ring(x, y):
+        return outer.contains(x, y) and not inner.contains(x, y)
+    image, layer = shape_image(160, 128, lambda x, y: 45 if ring(x + 0.5, y + 0.5) else 205)
+    image.select_ellipse(Gimp.ChannelOps.REPLACE, 26, 10, 108, 108)
+    image.select_ellipse(Gimp.ChannelOps.SUBTRACT, 68, 52, 24, 24)
+    expect_object(image, layer, "ring", ring, 0.95)
+    check(selection_mask(image)[64 * 160 + 80] == 0, "the hole's centre is not selected")
+
+
+def scenario_object_every_layer_type_is_read():
+    inside = OBJECT_DISC.contains
+    image, layer = disc_image(160, 128, OBJECT_DISC, 60, 200, gray=True)
+    select_rough_ellipse(image, OBJECT_DISC)
+    expect_object(image, layer, "grey layer", inside, 0.97)
+    # Alpha alone tells the disc apart.
+    image = Gimp.Image.new(160, 128, Gimp.ImageBaseType.RGB)
+    layer = Gimp.Layer.new(image, "alpha", 160, 128, Gimp.ImageType.RGBA_IMAGE, 100,
+                           Gimp.LayerMode.NORMAL)
+    image.insert_layer(layer, None, 0)
+    data = bytearray()
+    for y in range(128):
+        for x in range(160):
+            data += bytes([128, 128, 128, 255 if inside(x + 0.5, y + 0.5) else 0])
+    layer.get_buffer().set(rectangle(160, 128), "R'G'B'A u8", bytes(data))
+    select_rough_ellipse(image, OBJECT_DISC)
+    expect_object(image, layer, "RGBA layer, alpha only", inside, 0.97)
+    image, layer = object_disc_image(200, 40)
+    image.convert_indexed(Gimp.ConvertDitherType.NONE, Gimp.ConvertPaletteType.GENERATE, 4,
+                          False, False, "")
+    layer = image.get_layers()[0]
+    select_rough_ellipse(image, OBJECT_DISC)
+    check(layer.is_indexed(), "the layer is indexed")
+    expect_object(image, layer, "indexed layer", inside, 0.97)
+    image, layer = object_disc_image()
+    image.convert_precision(Gimp.Precision.FLOAT_NON_LINEAR)
+    select_rough_ellipse(image, OBJECT_DISC)
+    expect_object(image, layer, "floating-point image", inside, 0.97)
+
+
+def scenario_object_offset_layer_selects_in_image_coordinates():
+    image = Gimp.Image.new(200, 170, Gimp.ImageBaseType.RGB)
+    _, source = shape_image(150, 120, lambda x, y: 40 if Disc(75, 60, 30).contains(
+        x + 0.5, y + 0.5) else 215)
+    layer = Gimp.Layer.new_from_drawable(source, image)
+    image.insert_layer(layer, None, 0)
+    layer.set_offsets(30, 25)
+    in_image = Disc(105, 85, 30)
+    select_rough_ellipse(image, in_image)
+    expect_object(image, layer, "offset layer", in_image.contains, 0.97)
+
+
+def scenario_object_starts_from_the_first_path_and_leaves_it():
+    image, layer = object_disc_image()
+    # Drawn clockwise: either direction encloses the same area.
+    square = [30, 20, 30, 20, 30, 20, 135, 20, 135, 20, 135, 20,
+              135, 110, 135, 110, 135, 110, 30, 110, 30, 110, 30, 110]
+    path = add_path(image, "User path", [square], False)
+    expect_object(image, layer, "from the first path", OBJECT_DISC.contains, 0.97)
+    strokes = path.get_strokes()
+    points, closed = stroke_points(path, strokes[0])
+    check(len(strokes) == 1 and points == square and not closed,
+          "the path is as the user left it, still open")
+
+
+def scenario_object_keep_path_adds_one_path_and_leaves_the_rest():
+    image, layer = object_disc_image()
+    user = [2, 2, 2, 2, 2, 2, 20, 2, 20, 2, 20, 2, 20, 20, 20, 20, 20, 20]
+    add_path(image, "User path", [user], True)
+    select_rough_ellipse(image, OBJECT_DISC)
+    layers = layer_ids(image)
+    status = call(OBJECT, image, [layer], keep_path=True)
+    check(status == Gimp.PDBStatusType.SUCCESS, "the run succeeds")
+    check(layer_ids(image) == layers, "the layer stack is as before")
+    check(sorted(path_names(image)) == ["User path", "Vilo object"],
+          "one path \"Vilo object\" beside the user's: %r" % path_names(image))
+    for path in image.get_paths():
+        strokes = path.get_strokes()
+        if path.get_name() == "Vilo object":
+            points, closed = stroke_points(path, strokes[0])
+            check(len(strokes) == 1 and closed and len(points) % 6 == 0,
+                  "the disc's path is one closed stroke of polygon corners")
+        else:
+            check(stroke_points(path, strokes[0])[0] == user, "the user's path is untouched")
+
+
+def scenario_object_hints_channel_marks_background():
+    left, right = Disc(45, 64, 24), Disc(120, 64, 22)
+    image, layer = shape_image(170, 128, lambda x, y: 40 if left.contains(x + 0.5, y + 0.5)
+                               or right.contains(x + 0.5, y + 0.5) else 215)
+    hints = Gimp.Channel.new(image, "hints", 170, 128, 100.0, Gegl.Color.new("black"))
+    image.insert_channel(hints, None, 0)
+    data = bytes(128 if right.contains(x + 0.5, y + 0.5) else 0
+                 for y in range(128) for x in range(170))
+    # Mid grey as painted: the channel's own 8-bit levels.
+    hints.get_buffer().set(rectangle(170, 128), "Y' u8", data)
+    image.select_rectangle(Gimp.ChannelOps.REPLACE, 8, 20, 154, 88)
+    status = call(OBJECT, image, [layer], hints=hints)
+    check(status == Gimp.PDBStatusType.SUCCESS, "the run with hints succeeds")
+    mask = selection_mask(image)
+    check(mask[64 * 170 + 45] >= 128, "the left disc is selected")
+    check(mask[64 * 170 + 120] < 128, "the right disc, marked background, is not")
+
+
+def scenario_object_bad_calls_are_refused_and_change_nothing():
+    image, layer = object_disc_image()
+    other, other_layer = object_disc_image()
+    second = Gimp.Layer.new(image, "second", 160, 128, Gimp.ImageType.RGB_IMAGE, 100,
+                            Gimp.LayerMode.NORMAL)
+    image.insert_layer(second, None, 0)
+    foreign = Gimp.Channel.new(other, "hints", 160, 128, 100.0, Gegl.Color.new("black"))
+    other.insert_channel(foreign, None, 0)
+    select_rough_ellipse(image, OBJECT_DISC)
+    mask = selection_mask(image)
+    for what, drawables, settings in (("no drawable", [], {}),
+                                      ("two drawables", [layer, second], {}),
+                                      ("a drawable of another image", [other_layer], {}),
+                                      ("hints of another image", [layer], {"hints": foreign})):
+        status = call(OBJECT, image, drawables, **settings)
+        check(status == Gimp.PDBStatusType.CALLING_ERROR,
+              "%s is a calling error (%s: %s)" % (what, status, PDB.get_last_error()))
+    check(selection_mask(image) == mask, "the selection is as before")
+    check(path_names(image) == [] and Gimp.Selection.is_empty(other), "no path, no other change")
+
+
+def scenario_object_failed_run_leaves_the_image():
+    # A selection that lies off the layer: nothing to start from.
+    image = Gimp.Image.new(100, 80, Gimp.ImageBaseType.RGB)
+    small = Gimp.Layer.new(image, "Small", 30, 30, Gimp.ImageType.RGB_IMAGE, 100,
+                           Gimp.LayerMode.NORMAL)
+    image.insert_layer(small, None, 0)
+    small.fill(Gimp.FillType.WHITE)
+    image.select_rectangle(Gimp.ChannelOps.REPLACE, 60, 50, 30, 20)
+    mask = selection_mask(image)
+    status = call(OBJECT, image, [small], keep_path=True)
+    check(status == Gimp.PDBStatusType.EXECUTION_ERROR,
+          "a start off the layer is an execution error (%s: %s)" % (status, PDB.get_last_error()))
+    check(PDB.get_last_error() != "", "with a message")
+    check(selection_mask(image) == mask and path_names(image) == [], "the image is as before")
+
+
+def object_last_values_file():
+    return last_values_file(OBJECT)
+
+
+def scenario_dialog_ok_object_applies_the_preview_outline():
+    import os
+    image, layer = object_disc_image()
+    select_rough_ellipse(image, OBJECT_DISC)
+    status = call(OBJECT, image, [layer], Gimp.RunMode.INTERACTIVE)
+    check(status == Gimp.PDBStatusType.SUCCESS, "OK applies (%s %s)" % (status,
+                                                                       PDB.get_last_error()))
+    shown = selection_mask(image)
+    same, same_layer = object_disc_image()
+    select_rough_ellipse(same, OBJECT_DISC)
+    call(OBJECT, same, [same_layer])
+    check(shown == selection_mask(same),
+          "the selection is the one a non-interactive run with the same settings makes")
+    check(os.path.exists(object_last_values_file()), "the settings are kept as last values")
+    again, again_layer = object_disc_image()
+    select_rough_ellipse(again, OBJECT_DISC)
+    status = call(OBJECT, again, [again_layer], Gimp.RunMode.WITH_LAST_VALS)
+    check(status == Gimp.PDBStatusType.SUCCESS and selection_mask(again) == shown,
+          "a last-values run makes the same selection")
+
+
+def scenario_dialog_ok_object_on_a_photograph():
+    # The pebble photograph, a loose ellipse around the pebble: the picture
+    # of the dialog in the documentation is taken here.
+    import os
+    from gi.repository import Gio
+    photo = os.environ["VILO_SAMPLES"] + "/pebble.jpg"
+    image = Gimp.file_load(Gimp.RunMode.NONINTERACTIVE, Gio.File.new_for_path(photo))
+    layer = image.get_layers()[0]
+    image.select_ellipse(Gimp.ChannelOps.REPLACE, 90, 50, 230, 200)
+    start = selection_mask(image)
+    status = call(OBJECT, image, [layer], Gimp.RunMode.INTERACTIVE)
+    check(status == Gimp.PDBStatusType.SUCCESS, "OK applies (%s %s)" % (status,
+                                                                       PDB.get_last_error()))
+    shown = selection_mask(image)
+    check(shown != start and not Gimp.Selection.is_empty(image), "the pebble's outline is selected")
+    same = Gimp.file_load(Gimp.RunMode.NONINTERACTIVE, Gio.File.new_for_path(photo))
+    same.select_ellipse(Gimp.ChannelOps.REPLACE, 90, 50, 230, 200)
+    call(OBJECT, same, [same.get_layers()[0]])
+    check(shown == selection_mask(same), "the same selection as a non-interactive run")
+
+
+def scenario_dialog_escape_object_changes_nothing():
+    import os
+    image, layer = object_disc_image()
+    select_rough_ellipse(image, OBJECT_DISC)
+    mask = selection_mask(image)
+    status = call(OBJECT, image, [layer], Gimp.RunMode.INTERACTIVE)
+    check(status == Gimp.PDBStatusType.CANCEL, "Escape cancels (%s)" % status)
+    check(selection_mask(image) == mask and path_names(image) == [], "the image is as before")
+    check(not os.path.exists(object_last_values_file()), "no last values were kept")
+
+
 # -- translations (run in a German locale with the catalogues installed) -------
 
 def scenario_german_texts_come_from_the_catalogue():

@@ -61,9 +61,32 @@
            "the 16th value (export-path 1) arrived")
     (check (> (car (gimp-selection-value img 60 50)) 128) "the disc's centre is selected")))
 
+; The object procedure, named arguments: the rest keep their defaults.
+(define (scenario-script-fu-object-named-arguments)
+  (let* ((made (disc-image)) (img (car made)) (layer (cadr made)))
+    (gimp-image-select-ellipse img CHANNEL-OP-REPLACE 24 16 84 74)
+    (vilo-plug-in-object #:run-mode RUN-NONINTERACTIVE
+                         #:image img
+                         #:drawables (vector layer)
+                         #:smoothness 0.6
+                         #:keep-path TRUE)
+    (check (= (vector-length (car (gimp-image-get-paths img))) 1)
+           "keep-path kept the Vilo object path")
+    (check (> (car (gimp-selection-value img 60 50)) 128) "the disc's centre is selected")
+    (check (< (car (gimp-selection-value img 95 50)) 128) "the field beside it is not")
+    (check (equal? (catch "refused"
+                     (vilo-plug-in-object #:run-mode RUN-NONINTERACTIVE
+                                          #:image img
+                                          #:drawables (vector))
+                     "ran")
+                   "refused")
+           "no drawable is refused")))
+
 (define (run-scenario name)
   (cond ((equal? name "script-fu-named-arguments") (scenario-script-fu-named-arguments))
         ((equal? name "script-fu-positional-arguments") (scenario-script-fu-positional-arguments))
+        ((equal? name "script-fu-object-named-arguments")
+         (scenario-script-fu-object-named-arguments))
         ((equal? name "script-fu-calling-error-for-two-drawables")
          (scenario-script-fu-calling-error-for-two-drawables)))
   (display (string-append "SCENARIO END " name ": " (number->string failures) " failed\n")))

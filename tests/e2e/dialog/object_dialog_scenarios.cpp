@@ -151,9 +151,13 @@ SCENARIO(dialog_object_preview_moves_the_contour_and_ok_applies_it) {
   for (const char* name : {"opened", "moving-1", "moving-2", "moving-3", "settled"}) {
     pictures.push_back(probe_file(name) + ".ppm");
   }
+  // The run settles within about a second here: pictures a tenth of a
+  // second apart catch it on its way, whatever its status line says then.
   actions.push_back("shot:" + PREVIEW + ":" + pictures[0]);
-  actions.push_back("wait:GtkLabel text=\"Moving the outline");
-  for (int i = 1; i <= 3; ++i) actions.push_back("shot:" + PREVIEW + ":" + pictures[i]);
+  for (int i = 1; i <= 3; ++i) {
+    actions.push_back("sleep:0.1");
+    actions.push_back("shot:" + PREVIEW + ":" + pictures[i]);
+  }
   actions.push_back(SETTLED);
   actions.push_back("shot:" + PREVIEW + ":" + pictures[4]);
   actions.push_back(OK_BUTTON);

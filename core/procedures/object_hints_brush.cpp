@@ -1,4 +1,4 @@
-#include "gimp2/object_hints_brush.h"
+#include "core/procedures/object_hints_brush.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,0 +1,303 @@
+#include "gimp3/object_preview.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "core/procedures/object_dialog_texts.h"
+#include "gimp3/i18n.h"
+
+using vilo::object::Hint;
+using vilo::object::ObjectImage;
+using vilo::object::ObjectOutline;
+using vilo::object::Ring;
+
+namespace {
+
+// cairo surfaces, destroyed with their owner.
+struct Surface {
+  cairo_surface_t* surface = nullptr;
+  Surface() = default;
+  explicit Surface(cairo_surface_t* s) : surface(s) {}
+  Surface(Surface&& other) noexcept : surface(std::exchange(other.surface, nullptr)) {}
+  Surface& operator=(Surface&& other) noexcept {
+    std::swap(surface, other.surface);
+    return *this;
+  }
+  ~Surface() {
+    if (surface != nullptr) cairo_surface_destroy(surface);
+  }
+};
+
+Surface picture_surface(const ObjectImage& image) {
+  Surface s{cairo_image_surface_create(CAIRO_FORMAT_RGB24, image.width, image.height)};
+  cairo_surface_flush(s.surface);
+  preview_picture_rgb24(image, cairo_image_surface_get_data(s.surface),
+                        cairo_image_surface_get_stride(s.surface));
+  cairo_surface_mark_dirty(s.surface);
+  return s;
+}
+
+void ring_path(cairo_t* cr, const Ring& ring, double scale) {
+  if (ring.points.size() < 2) return;
+  cairo_move_to(cr, ring.points[0].x * scale, ring.points[0].y * scale);
+  for (size_t i = 1; i < ring.points.size(); ++i) {
+    cairo_line_to(cr, ring.points[i].x * scale, ring.points[i].y * scale);
+  }
+  cairo_close_path(cr);
+}
+
+void outline_path(cairo_t* cr, const ObjectOutline& outline, double scale) {
+  cairo_new_path(cr);
+  for (const Ring& ring : outline.rings) ring_path(cr, ring, scale);
+}
+
+GtkWidget* zoom_button(const char* icon, const char* tooltip) {
+  GtkWidget* button = gtk_button_new_from_icon_name(icon, GTK_ICON_SIZE_MENU);
+  gtk_button_set_relief(GTK_BUTTON(button), GTK_RELIEF_NONE);
+  gtk_widget_set_tooltip_text(button, tooltip);
+  return button;
+}
+
+}  // namespace
+
+// The drawable at one scale, and the hints tinted at the same scale.
+struct ObjectPreview::Copy {
+  double scale = 1;  // copy pixels per drawable pixel, at most 1
+  int width = 0, height = 0;
+  Surface picture;
+  Surface tint;
+};
+
+ObjectPreview::ObjectPreview(const ObjectInputs& inputs, HintsBrush& brush, int threads,
+                             PreviewTiming& timing)
+    : inputs_(inputs), brush_(brush), threads_(threads), timing_(timing) {
+  fit_ = preview_fit(inputs.area.width, inputs.area.height);
+  start_ =
+      preview_start_outline(inputs.start, inputs.area.width, inputs.area.height, fit_, threads);
+
+  box_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
+  scrolled_ = gtk_scrolled_window_new(nullptr, nullptr);
+  gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scrolled_), GTK_POLICY_AUTOMATIC,
+                                 GTK_POLICY_AUTOMATIC);
+  gtk_scrolled_window_set_shadow_type(GTK_SCROLLED_WINDOW(scrolled_), GTK_SHADOW_IN);
+  gtk_widget_set_size_request(scrolled_, PREVIEW_VIEW_WIDTH, PREVIEW_VIEW_HEIGHT);
+  gtk_box_pack_start(GTK_BOX(box_), scrolled_, TRUE, TRUE, 0);
+
+  // The picture keeps its size, centred while it is smaller than the view.
+  area_ = gtk_drawing_area_new();
+  gtk_widget_set_halign(area_, GTK_ALIGN_CENTER);
+  gtk_widget_set_valign(area_, GTK_ALIGN_CENTER);
+  gtk_widget_add_events(area_, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK |
+                                   GDK_BUTTON1_MOTION_MASK | GDK_BUTTON3_MOTION_MASK);
+  gtk_widget_set_tooltip_text(area_, _(OBJECT_PREVIEW_TOOLTIP));
+  gtk_container_add(GTK_CONTAINER(scrolled_), area_);  // in a viewport of its own
+  gtk_viewport_set_shadow_type(GTK_VIEWPORT(gtk_bin_get_child(GTK_BIN(scrolled_))),
+                               GTK_SHADOW_NONE);
+  g_signal_connect(area_, "draw", G_CALLBACK(on_draw), this);
+  g_signal_connect(area_, "button-press-event", G_CALLBACK(on_press), this);
+  g_signal_connect(area_, "motion-notify-event", G_CALLBACK(on_motion), this);
+  g_signal_connect(area_, "button-release-event", G_CALLBACK(on_release), this);
+  g_signal_connect(area_, "size-allocate", G_CALLBACK(on_allocate), this);
+
+  GtkWidget* zoom_row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 2);
+  gtk_box_pack_start(GTK_BOX(box_), zoom_row, FALSE, FALSE, 0);
+  struct {
+    const char* icon;
+    const char* tooltip;
+    int direction;  // -1 out, +1 in, 0 fit
+  } const buttons[] = {{"zoom-out", _(OBJECT_ZOOM_OUT), -1},
+                       {"zoom-in", _(OBJECT_ZOOM_IN), 1},
+                       {"zoom-fit-best", _(OBJECT_ZOOM_FIT), 0}};
+  for (const auto& b : buttons) {
+    GtkWidget* button = zoom_button(b.icon, b.tooltip);
+    g_object_set_data(G_OBJECT(button), "vilo-zoom", GINT_TO_POINTER(b.direction + 2));
+    g_signal_connect(button, "clicked", G_CALLBACK(on_zoom), this);
+    gtk_box_pack_start(GTK_BOX(zoom_row), button, FALSE, FALSE, 0);
+  }
+  zoom_label_ = gtk_label_new("");
+  gtk_box_pack_start(GTK_BOX(zoom_row), zoom_label_, FALSE, FALSE, 6);
+  gtk_widget_show_all(box_);
+  set_zoom(fit_);
+}
+
+ObjectPreview::~ObjectPreview() = default;
+
+void ObjectPreview::set_zoom(double scale) {
+  if (copy_) {
+    // Keep what is in the middle of the view in the middle.
+    GtkAdjustment* h = gtk_scrolled_window_get_hadjustment(GTK_SCROLLED_WINDOW(scrolled_));
+    GtkAdjustment* v = gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(scrolled_));
+    auto middle = [](GtkAdjustment* a) {
+      const double upper = gtk_adjustment_get_upper(a);
+      return upper > 0 ? (gtk_adjustment_get_value(a) + gtk_adjustment_get_page_size(a) / 2) / upper
+                       : 0.5;
+    };
+    centre_x_ = middle(h), centre_y_ = middle(v);
+    recentre_ = true;
+  }
+  scale_ = std::clamp(scale, fit_, PREVIEW_MAX_ZOOM);
+  gtk_widget_set_size_request(area_, static_cast<int>(std::ceil(inputs_.area.width * scale_)),
+                              static_cast<int>(std::ceil(inputs_.area.height * scale_)));
+  if (!copy_ || copy_->scale != std::min(1.0, scale_)) rebuild_copy();
+  update_zoom_label();
+  gtk_widget_queue_draw(area_);
+}
+
+void ObjectPreview::rebuild_copy() {
+  copy_ = std::make_unique<Copy>();
+  copy_->scale = std::min(1.0, scale_);
+  if (copy_->scale < 1) {
+    const ObjectImage reduced = preview_picture_copy(*inputs_.pixels, copy_->scale, threads_);
+    copy_->width = reduced.width, copy_->height = reduced.height;
+    copy_->picture = picture_surface(reduced);
+  } else {
+    copy_->width = inputs_.area.width, copy_->height = inputs_.area.height;
+    copy_->picture = picture_surface(*inputs_.pixels);
+  }
+  copy_->tint =
+      Surface{cairo_image_surface_create(CAIRO_FORMAT_ARGB32, copy_->width, copy_->height)};
+  tint_area(0, 0, inputs_.area.width, inputs_.area.height);
+}
+
+void ObjectPreview::tint_area(int x0, int y0, int x1, int y1) {
+  cairo_surface_t* tint = copy_->tint.surface;
+  cairo_surface_flush(tint);
+  preview_tint_area(brush_, inputs_.area.width, inputs_.area.height, copy_->scale, copy_->width,
+                    copy_->height, cairo_image_surface_get_data(tint),
+                    cairo_image_surface_get_stride(tint), x0, y0, x1, y1);
+  cairo_surface_mark_dirty(tint);
+}
+
+void ObjectPreview::hints_changed() {
+  tint_area(0, 0, inputs_.area.width, inputs_.area.height);
+  gtk_widget_queue_draw(area_);
+}
+
+void ObjectPreview::show_contour(const ObjectOutline& outline, bool moving) {
+  contour_ = outline;
+  moving_ = moving;
+  gtk_widget_queue_draw(area_);
+}
+
+void ObjectPreview::tick() {
+  if (!moving_) return;
+  ants_ += 2;
+  gtk_widget_queue_draw(area_);
+}
+
+void ObjectPreview::update_zoom_label() {
+  gchar* text = g_strdup_printf("%.0f%%", scale_ * 100);
+  gtk_label_set_text(GTK_LABEL(zoom_label_), text);
+  g_free(text);
+}
+
+void ObjectPreview::draw(cairo_t* cr) {
+  const double magnify = scale_ / copy_->scale;
+  cairo_save(cr);
+  cairo_scale(cr, magnify, magnify);
+  const cairo_filter_t filter = magnify > 1.001 ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD;
+  for (cairo_surface_t* layer : {copy_->picture.surface, copy_->tint.surface}) {
+    cairo_set_source_surface(cr, layer, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), filter);
+    cairo_paint(cr);
+  }
+  cairo_restore(cr);
+
+  cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+  // The start: thin, dashed light over dark so it shows on any image.
+  outline_path(cr, start_, scale_);
+  cairo_set_line_width(cr, 1);
+  cairo_set_source_rgba(cr, 0, 0, 0, 0.7);
+  cairo_stroke_preserve(cr);
+  const double start_dash[] = {4, 4};
+  cairo_set_dash(cr, start_dash, 2, 0);
+  cairo_set_source_rgb(cr, 0.55, 0.85, 1);
+  cairo_stroke(cr);
+
+  // The contour: yellow on a dark halo; marching while the run moves it.
+  outline_path(cr, contour_, scale_);
+  cairo_set_dash(cr, nullptr, 0, 0);
+  cairo_set_line_width(cr, 3.5);
+  cairo_set_source_rgba(cr, 0, 0, 0, 0.65);
+  cairo_stroke_preserve(cr);
+  if (moving_) {
+    const double ants[] = {6, 4};
+    cairo_set_dash(cr, ants, 2, -ants_);
+  }
+  cairo_set_line_width(cr, 1.5);
+  cairo_set_source_rgb(cr, 1, 0.86, 0.1);
+  cairo_stroke(cr);
+}
+
+gboolean ObjectPreview::on_draw(GtkWidget*, cairo_t* cr, gpointer data) {
+  auto* self = static_cast<ObjectPreview*>(data);
+  self->draw(cr);
+  self->timing_.drew(self->moving_);
+  return TRUE;
+}
+
+void ObjectPreview::paint_to(double x, double y) {
+  // View pixels to drawable pixels.
+  const double dx = x / scale_, dy = y / scale_;
+  const HintsBrush::Box box = brush_.paint(
+      last_x_, last_y_, dx, dy, std::max(0.5, PREVIEW_BRUSH_RADIUS / scale_), paint_hint_);
+  last_x_ = dx, last_y_ = dy;
+  if (box.x0 >= box.x1 || box.y0 >= box.y1) return;
+  tint_area(box.x0, box.y0, box.x1, box.y1);
+  gtk_widget_queue_draw_area(area_, static_cast<int>(std::floor(box.x0 * scale_)) - 1,
+                             static_cast<int>(std::floor(box.y0 * scale_)) - 1,
+                             static_cast<int>(std::ceil((box.x1 - box.x0) * scale_)) + 3,
+                             static_cast<int>(std::ceil((box.y1 - box.y0) * scale_)) + 3);
+}
+
+gboolean ObjectPreview::on_press(GtkWidget*, GdkEventButton* event, gpointer data) {
+  auto* self = static_cast<ObjectPreview*>(data);
+  if (event->type != GDK_BUTTON_PRESS || (event->button != 1 && event->button != 3)) return FALSE;
+  const bool background = event->button == 3 || (event->state & GDK_CONTROL_MASK) != 0;
+  self->paint_hint_ = background ? Hint::background : Hint::object;
+  self->painting_ = true;
+  self->last_x_ = event->x / self->scale_, self->last_y_ = event->y / self->scale_;
+  self->paint_to(event->x, event->y);
+  return TRUE;
+}
+
+gboolean ObjectPreview::on_motion(GtkWidget*, GdkEventMotion* event, gpointer data) {
+  auto* self = static_cast<ObjectPreview*>(data);
+  if (!self->painting_) return FALSE;
+  self->paint_to(event->x, event->y);
+  return TRUE;
+}
+
+gboolean ObjectPreview::on_release(GtkWidget*, GdkEventButton* event, gpointer data) {
+  auto* self = static_cast<ObjectPreview*>(data);
+  if (!self->painting_ || (event->button != 1 && event->button != 3)) return FALSE;
+  self->paint_to(event->x, event->y);
+  self->painting_ = false;
+  if (self->stroke_done) self->stroke_done();
+  return TRUE;
+}
+
+void ObjectPreview::on_zoom(GtkWidget* button, gpointer data) {
+  auto* self = static_cast<ObjectPreview*>(data);
+  const int direction = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(button), "vilo-zoom")) - 2;
+  self->set_zoom(preview_zoom_step(self->scale_, self->fit_, direction));
+}
+
+void ObjectPreview::on_allocate(GtkWidget*, GdkRectangle*, gpointer data) {
+  auto* self = static_cast<ObjectPreview*>(data);
+  if (!self->recentre_) return;
+  self->recentre_ = false;
+  // The viewport has set the adjustments for the new size before it
+  // allocates its child.
+  for (auto [adjustment, centre] :
+       {std::pair{gtk_scrolled_window_get_hadjustment(GTK_SCROLLED_WINDOW(self->scrolled_)),
+                  self->centre_x_},
+        std::pair{gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(self->scrolled_)),
+                  self->centre_y_}}) {
+    const double page = gtk_adjustment_get_page_size(adjustment);
+    const double upper = gtk_adjustment_get_upper(adjustment);
+    gtk_adjustment_set_value(
+        adjustment, std::clamp(centre * upper - page / 2, 0.0, std::max(0.0, upper - page)));
+  }
+}

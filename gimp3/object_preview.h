@@ -1,0 +1,82 @@
+#pragma once
+// The preview of the object dialog in GTK 3: the drawable in a scrolled,
+// zoomable view with the start outline, the contour as the run moves it and
+// the painted hints tinted over the image. Left button paints sure object,
+// right button (or Ctrl with the left) sure background.
+//
+// What is drawn comes from copies of the drawable reduced to the view's
+// scale (never more than the drawable's own pixels), made once per zoom, so
+// the first drawing of a large image does not wait for the image itself to
+// be scaled on every draw.
+
+#include <gtk/gtk.h>
+
+#include <functional>
+#include <memory>
+
+#include "core/object/object_select.h"
+#include "core/procedures/object_hints_brush.h"
+#include "core/procedures/object_preview_view.h"
+#include "gimp3/object_image.h"
+
+class ObjectPreview {
+ public:
+  ObjectPreview(const ObjectInputs& inputs, HintsBrush& brush, int threads, PreviewTiming& timing);
+  ~ObjectPreview();
+  ObjectPreview(const ObjectPreview&) = delete;
+  ObjectPreview& operator=(const ObjectPreview&) = delete;
+
+  // The view with its zoom buttons, to pack into the dialog.
+  GtkWidget* widget() const { return box_; }
+
+  // The contour to draw, in drawable pixels; `moving` draws it as marching
+  // ants (redrawn by tick()), settled as a solid line.
+  void show_contour(const vilo::object::ObjectOutline& outline, bool moving);
+  // Advances the ants of a moving contour and redraws.
+  void tick();
+  // The hints changed everywhere (cleared).
+  void hints_changed();
+
+  // Called once a stroke ends (button released): the hints changed.
+  std::function<void()> stroke_done;
+
+ private:
+  struct Copy;
+  static gboolean on_draw(GtkWidget*, cairo_t*, gpointer);
+  static gboolean on_press(GtkWidget*, GdkEventButton*, gpointer);
+  static gboolean on_motion(GtkWidget*, GdkEventMotion*, gpointer);
+  static gboolean on_release(GtkWidget*, GdkEventButton*, gpointer);
+  static void on_zoom(GtkWidget*, gpointer);
+  static void on_allocate(GtkWidget*, GdkRectangle*, gpointer);
+
+  void set_zoom(double scale);
+  void rebuild_copy();
+  void tint_area(int x0, int y0, int x1, int y1);  // drawable pixels
+  void paint_to(double x, double y);
+  void draw(cairo_t* cr);
+  void update_zoom_label();
+
+  const ObjectInputs& inputs_;
+  HintsBrush& brush_;
+  int threads_;
+  PreviewTiming& timing_;
+  double fit_ = 1;    // view pixels per drawable pixel that show it whole
+  double scale_ = 1;  // the current zoom, view pixels per drawable pixel
+  std::unique_ptr<Copy> copy_;
+  vilo::object::ObjectOutline start_;    // drawable pixels
+  vilo::object::ObjectOutline contour_;  // drawable pixels
+  bool moving_ = false;
+  double ants_ = 0;
+  // A stroke in progress.
+  bool painting_ = false;
+  vilo::object::Hint paint_hint_ = vilo::object::Hint::object;
+  double last_x_ = 0, last_y_ = 0;
+  // Where the view's centre should be after a zoom, as fractions.
+  bool recentre_ = false;
+  double centre_x_ = 0.5, centre_y_ = 0.5;
+
+  GtkWidget* box_ = nullptr;
+  GtkWidget* scrolled_ = nullptr;
+  GtkWidget* area_ = nullptr;
+  GtkWidget* zoom_label_ = nullptr;
+};

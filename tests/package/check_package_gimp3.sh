@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# The GIMP 3 side of the package test, run where GIMP 3 is the system's
+# GIMP (the Debian 13 root): builds the package from a scratch copy of the
+# source, checks it with lintian (no errors allowed), installs it with dpkg,
+# lets a fresh GIMP 3 profile register it, checks what GIMP recorded and that
+# help pages and catalogues sit where they are looked for, then removes it.
+# Skips (status 77) when not root or when the package is already installed.
+# Usage: check_package_gimp3.sh [SOURCE]
+set -u
+here=$(cd "$(dirname "$0")" && pwd)
+source=${1:-$(cd "$here/../.." && pwd)}
+package=gimp-plugin-vilo
+
+[ "$(id -u)" -eq 0 ] || { echo "skipped: needs root (dpkg -i)"; exit 77; }
+if dpkg-query -W -f='${Status}' $package 2>/dev/null | grep -q "ok installed"; then
+  echo "skipped: $package is already installed; remove it to run this test"
+  exit 77
+fi
+for tool in dpkg-buildpackage dh lintian; do
+  command -v $tool >/dev/null || { echo "missing $tool (apt-get install dpkg-dev debhelper lintian)"; exit 1; }
+done
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/vilo-package.XXXXXX")
+installed=""
+cleanup() {
+  [ -z "$installed" ] || dpkg -r $package >/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM
+status=0
+check() {  # condition text
+  if eval "$1"; then echo "ok   $2"; else echo "FAIL $2"; status=1; fi
+}
+
+# The source without build folders (the tree may be a read-only mount with
+# no git inside the root).
+mkdir "$work/vilo"
+tar -C "$source" --exclude=./build --exclude=./.git --exclude='./obj-*' -cf - . |
+  tar -xf - -C "$work/vilo"
+(cd "$work/vilo" && dpkg-buildpackage -b -us -uc) >"$work/build.log" 2>&1 ||
+  { tail -n 40 "$work/build.log"; echo "FAIL the package build"; exit 1; }
+deb=$(ls "$work"/${package}_*.deb)
+echo "ok   built $(basename "$deb")"
+
+lintian --fail-on none "$work"/*.changes >"$work/lintian.log" 2>&1
+cat "$work/lintian.log"
+check '! grep -q "^E: " "$work/lintian.log"' "lintian reports no errors"
+
+dpkg -i "$deb" >"$work/dpkg.log" 2>&1 || { cat "$work/dpkg.log"; echo "FAIL dpkg -i"; exit 1; }
+installed=yes
+plugin_dir=$(pkg-config --variable=gimplibdir gimp-3.0)/plug-ins/vilo
+data_dir=$(pkg-config --variable=gimpdatadir gimp-3.0)
+for file in "$plugin_dir/vilo" "$data_dir/vilo/help/en/gimp-help.xml" \
+            "$plugin_dir/locale/de/LC_MESSAGES/gimp20-plugin-vilo.mo" \
+            "$plugin_dir/locale/fr/LC_MESSAGES/gimp20-plugin-vilo.mo"; do
+  check 'dpkg -L $package | grep -qx "$file" && [ -e "$file" ]' "installed $file"
+done
+
+# A fresh profile: GIMP queries every system plug-in while setting it up and
+# writes what they registered into pluginrc when it quits.
+profile=$work/profile
+mkdir -p "$profile"
+HOME=$profile XDG_CONFIG_HOME=$profile/.config timeout 180 gimp-console-3.0 -i --quit \
+  -b '(gimp-message "registered")' >"$work/gimp.log" 2>&1 || true
+rc=$profile/.config/GIMP/3.0/pluginrc
+check '[ -s "$rc" ] && grep -qF "plug-ins/vilo/vilo" "$rc"' "GIMP 3 registered the system plug-in"
+for procedure in vilo-plug-in vilo-plug-in-advanced vilo-plug-in-object; do
+  check 'grep -qF "\"$procedure\"" "$rc"' "$procedure is in pluginrc"
+done
+
+dpkg -r $package >"$work/dpkg.log" 2>&1 && installed=""
+check '[ ! -e "$plugin_dir/vilo" ] && [ ! -e "$data_dir/vilo" ]' "dpkg -r removed the plug-in"
+exit $status
