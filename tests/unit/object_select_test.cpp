@@ -87,11 +87,18 @@ TEST(SelectObjectRegion, KeepsSeparateObjectsAndHoles) {
 TEST(SelectObjectRegion, ResultDoesNotDependOnThreadCount) {
   const Scene s = paint(180, 150, 0.3f, 0.7f, 0.2f, u_shape(40, 30, 140, 120, 28));
   const ObjectStart st = ellipse(180, 150, 90, 75, 72, 64);
-  const ObjectResult one = select_object_region(s.image, st, nullptr, {}, 1);
-  for (int threads : {2, 5, 16}) {
-    SCOPED_TRACE(threads);
-    const ObjectResult many = select_object_region(s.image, st, nullptr, {}, threads);
-    EXPECT_EQ(many.coverage.values, one.coverage.values);
+  // With strokes too: their zones are grown on one thread in pixel order.
+  std::vector<Hint> hints(static_cast<size_t>(180) * 150, Hint::none);
+  for (int y = 100; y < 112; ++y)
+    for (int x = 45; x < 60; ++x) hints[static_cast<size_t>(y) * 180 + x] = Hint::background;
+  const std::vector<Hint>* const runs[] = {nullptr, &hints};
+  for (const std::vector<Hint>* h : runs) {
+    const ObjectResult one = select_object_region(s.image, st, h, {}, 1);
+    for (int threads : {2, 5, 16}) {
+      SCOPED_TRACE(threads);
+      const ObjectResult many = select_object_region(s.image, st, h, {}, threads);
+      EXPECT_EQ(many.coverage.values, one.coverage.values);
+    }
   }
 }
 
