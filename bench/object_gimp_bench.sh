@@ -18,4 +18,4 @@ vilo_install_plugin "$build/vilo"
 vilo_install_plugin "$build/bench/vilo-object-gimp-bench"
 LOG=$scratch/gimp.log
 GIMP_TIMEOUT=600 vilo_gimp_batch "(vilo-object-gimp-bench RUN-NONINTERACTIVE \"$photo\")" || true
-grep -E ' MP |rror' "$LOG"
+grep -E " MP |rror|^vilo |^bench " "$LOG"

@@ -10,6 +10,7 @@
 #include "gimp2/object_progress.h"
 #include "gimp2/object_start.h"
 #include "gimp2/run_guard.h"
+#include "gimp2/step_times.h"
 
 using vilo::object::Hint;
 using vilo::object::ObjectResult;
@@ -53,7 +54,11 @@ ObjectInputs read_object_inputs(gint32 image, gint32 drawable) {
   inputs.image = image;
   inputs.drawable = drawable;
   inputs.area = drawable_area(drawable);
-  inputs.start = find_object_start(image, inputs.area).start;
+  {
+    StepTime step("start read");
+    inputs.start = find_object_start(image, inputs.area).start;
+  }
+  StepTime step("pixel read");
   inputs.pixels = std::make_shared<const vilo::object::ObjectImage>(read_object_image(drawable));
   return inputs;
 }
@@ -78,9 +83,12 @@ CallStatus run_object_selection(const ObjectInputs& inputs, const ObjectHints& h
   ObjectJob job{inputs.pixels, inputs.start, hints, object_params_of(settings),
                 host_thread_count()};
   ObjectWorker worker(std::move(job));
-  ObjectHostProgress progress;
-  while (!worker.wait(POLL_MILLISECONDS)) progress.show(worker.progress());
-  progress.show(worker.progress());
+  {
+    StepTime step("engine");
+    ObjectHostProgress progress;
+    while (!worker.wait(POLL_MILLISECONDS)) progress.show(worker.progress());
+    progress.show(worker.progress());
+  }
   fault_point("object_engine");
   return apply_object_result(inputs, worker.result(), settings, message);
 }
@@ -106,7 +114,10 @@ CallStatus apply_object_result(const ObjectInputs& inputs, const ObjectResult& r
   ImageRunGuard guard(inputs.image);
   const gint32 path = settings.keep_path == 1 ? add_result_path(inputs, result, guard) : -1;
   fault_point("object_result");
-  write_selection(inputs.image, inputs.area, result.coverage);
+  {
+    StepTime step("selection write");
+    write_selection(inputs.image, inputs.area, result.coverage);
+  }
   guard.release(path);
   return CallStatus::success;
 }

@@ -1,13 +1,12 @@
 #include "gimp2/object_run.h"
 
-#include <gegl.h>
-
 #include "core/procedures/object_run_plan.h"
 #include "core/procedures/object_settings.h"
 #include "gimp2/i18n.h"
 #include "gimp2/object_dialog.h"
 #include "gimp2/object_driver.h"
 #include "gimp2/object_record.h"
+#include "gimp2/step_times.h"
 
 namespace {
 
@@ -70,7 +69,6 @@ CallStatus run_object_procedure(gint nparams, const GimpParam* param, const char
     }
   }
 
-  gegl_init(nullptr, nullptr);
   const ObjectInputs inputs = read_object_inputs(image, drawable);
   const ObjectHints hints = read_hints(hints_channel, inputs.area);
 
@@ -83,5 +81,6 @@ CallStatus run_object_procedure(gint nparams, const GimpParam* param, const char
   }
   if (status == CallStatus::success && plan.store_settings) store_object_record(settings);
   if (status == CallStatus::success && plan.flush_displays) gimp_displays_flush();
+  report_peak_memory(static_cast<int64_t>(inputs.area.width) * inputs.area.height);
   return status;
 }

@@ -1,0 +1,62 @@
+#include "gimp2/drawable_bytes.h"
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+namespace {
+
+struct DrawableHandle {
+  GimpDrawable* drawable;
+  ~DrawableHandle() { gimp_drawable_detach(drawable); }
+};
+
+// Strips a tile high, starting on the tile grid, so that each tile crosses
+// the wire once and no tile cache is needed.
+gint strip_end(gint y, gint end) {
+  const gint tile = static_cast<gint>(gimp_tile_height());
+  return std::min(end, (y / tile + 1) * tile);
+}
+
+}  // namespace
+
+gint read_drawable_rows(gint32 drawable, const ByteRect& rect, const TakeRows& take) {
+  DrawableHandle handle{gimp_drawable_get(drawable)};
+  const gint bpp = static_cast<gint>(handle.drawable->bpp);
+  if (rect.width <= 0 || rect.height <= 0) return bpp;
+  GimpPixelRgn region;
+  gimp_pixel_rgn_init(&region, handle.drawable, rect.x, rect.y, rect.width, rect.height, FALSE,
+                      FALSE);
+  const gint tile = static_cast<gint>(gimp_tile_height());
+  std::vector<guchar> strip(static_cast<size_t>(rect.width) * bpp * tile);
+  for (gint y = rect.y; y < rect.y + rect.height;) {
+    const gint end = strip_end(y, rect.y + rect.height);
+    gimp_pixel_rgn_get_rect(&region, strip.data(), rect.x, y, rect.width, end - y);
+    take(y, end - y, strip.data());
+    y = end;
+  }
+  return bpp;
+}
+
+void write_drawable_rows(gint32 drawable, const FillRows& fill) {
+  {
+    DrawableHandle handle{gimp_drawable_get(drawable)};
+    const gint width = static_cast<gint>(handle.drawable->width);
+    const gint height = static_cast<gint>(handle.drawable->height);
+    const gint bpp = static_cast<gint>(handle.drawable->bpp);
+    GimpPixelRgn region;
+    gimp_pixel_rgn_init(&region, handle.drawable, 0, 0, width, height, TRUE, TRUE);
+    const gint tile = static_cast<gint>(gimp_tile_height());
+    std::vector<guchar> strip(static_cast<size_t>(width) * bpp * tile);
+    for (gint y = 0; y < height;) {
+      const gint end = strip_end(y, height);
+      fill(y, end - y, strip.data());
+      gimp_pixel_rgn_set_rect(&region, strip.data(), 0, y, width, end - y);
+      y = end;
+    }
+    gimp_drawable_flush(handle.drawable);
+  }  // detached, so every tile has reached the host before the merge
+  gimp_drawable_merge_shadow(drawable, TRUE);
+  gimp_drawable_update(drawable, 0, 0, gimp_drawable_width(drawable),
+                       gimp_drawable_height(drawable));
+}
