@@ -1,6 +1,7 @@
 #include "gimp2/drawable_bytes.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -43,19 +44,27 @@ void write_drawable_rows(gint32 drawable, const FillRows& fill) {
     DrawableHandle handle{gimp_drawable_get(drawable)};
     const gint width = static_cast<gint>(handle.drawable->width);
     const gint height = static_cast<gint>(handle.drawable->height);
-    const gint bpp = static_cast<gint>(handle.drawable->bpp);
-    GimpPixelRgn region;
-    gimp_pixel_rgn_init(&region, handle.drawable, 0, 0, width, height, TRUE, TRUE);
-    const gint tile = static_cast<gint>(gimp_tile_height());
-    std::vector<guchar> strip(static_cast<size_t>(width) * bpp * tile);
+    const size_t bpp = handle.drawable->bpp;
+    const gint tile_width = static_cast<gint>(gimp_tile_width());
+    std::vector<guchar> strip(width * bpp * gimp_tile_height());
     for (gint y = 0; y < height;) {
       const gint end = strip_end(y, height);
       fill(y, end - y, strip.data());
-      gimp_pixel_rgn_set_rect(&region, strip.data(), 0, y, width, end - y);
+      // Every byte of each shadow tile is written, so the tile starts out
+      // zeroed on this side rather than being fetched from the host first.
+      for (gint x = 0; x < width; x += tile_width) {
+        GimpTile* tile = gimp_drawable_get_tile2(handle.drawable, TRUE, x, y);
+        gimp_tile_ref_zero(tile);
+        const size_t tile_row = tile->ewidth * bpp;
+        for (guint row = 0; row < tile->eheight; ++row) {
+          std::memcpy(tile->data + row * tile_row, strip.data() + (row * width + x) * bpp,
+                      tile_row);
+        }
+        gimp_tile_unref(tile, TRUE);  // sent to the host here
+      }
       y = end;
     }
-    gimp_drawable_flush(handle.drawable);
-  }  // detached, so every tile has reached the host before the merge
+  }
   gimp_drawable_merge_shadow(drawable, TRUE);
   gimp_drawable_update(drawable, 0, 0, gimp_drawable_width(drawable),
                        gimp_drawable_height(drawable));

@@ -78,9 +78,12 @@ int host_thread_count() {
   return std::max(1, threads);
 }
 
-CallStatus run_object_selection(const ObjectInputs& inputs, const ObjectHints& hints,
-                                const ObjectSettings& settings, const char** message) {
-  ObjectJob job{inputs.pixels, inputs.start, hints, object_params_of(settings),
+namespace {
+
+CallStatus run_from_start(const ObjectInputs& inputs, vilo::object::ObjectStart start,
+                          const ObjectHints& hints, const ObjectSettings& settings,
+                          const char** message) {
+  ObjectJob job{inputs.pixels, std::move(start), hints, object_params_of(settings),
                 host_thread_count()};
   ObjectWorker worker(std::move(job));
   {
@@ -91,6 +94,19 @@ CallStatus run_object_selection(const ObjectInputs& inputs, const ObjectHints& h
   }
   fault_point("object_engine");
   return apply_object_result(inputs, worker.result(), settings, message);
+}
+
+}  // namespace
+
+CallStatus run_object_selection(const ObjectInputs& inputs, const ObjectHints& hints,
+                                const ObjectSettings& settings, const char** message) {
+  return run_from_start(inputs, inputs.start, hints, settings, message);
+}
+
+CallStatus run_object_selection(ObjectInputs&& inputs, const ObjectHints& hints,
+                                const ObjectSettings& settings, const char** message) {
+  vilo::object::ObjectStart start = std::move(inputs.start);
+  return run_from_start(inputs, std::move(start), hints, settings, message);
 }
 
 CallStatus apply_object_result(const ObjectInputs& inputs, const ObjectResult& result,

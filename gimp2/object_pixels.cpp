@@ -72,17 +72,26 @@ std::array<float, 256> byte_floats() {
   return floats;
 }
 
-// Where a rectangle of `width` x `height` placed at (x, y) overlaps
-// [0, limit_w) x [0, limit_h); all zero when they do not overlap.
-ByteRect overlap(gint x, gint y, gint width, gint height, gint limit_w, gint limit_h) {
+// Where two rectangles overlap; all zero when they do not.
+ByteRect overlap(const ByteRect& a, const ByteRect& b) {
   ByteRect rect;
-  rect.x = std::max(0, x);
-  rect.y = std::max(0, y);
-  rect.width = std::min(limit_w, x + width) - rect.x;
-  rect.height = std::min(limit_h, y + height) - rect.y;
+  rect.x = std::max(a.x, b.x);
+  rect.y = std::max(a.y, b.y);
+  rect.width = std::min(a.x + a.width, b.x + b.width) - rect.x;
+  rect.height = std::min(a.y + a.height, b.y + b.height) - rect.y;
   return rect.width > 0 && rect.height > 0 ? rect : ByteRect{};
 }
 
+// Where the selection has anything selected (nothing is outside its bounds).
+ByteRect selection_bounds(gint32 selection) {
+  gboolean any = FALSE;
+  gint x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  gimp_selection_bounds(gimp_item_get_image(selection), &any, &x1, &y1, &x2, &y2);
+  return any ? ByteRect{x1, y1, x2 - x1, y2 - y1} : ByteRect{};
+}
+
+// The tiles cross the wire far slower than their bytes convert, so one
+// thread converts each strip as it arrives.
 void read_object_bytes(gint32 drawable, ObjectImage& image) {
   static const std::array<float, 256> floats = byte_floats();
   const size_t row_values = static_cast<size_t>(image.width) * image.channels;
@@ -174,8 +183,9 @@ ByteMask read_channel_area(gint32 channel, const DrawableArea& area) {
   mask.height = area.height;
   mask.values.assign(static_cast<size_t>(area.width) * area.height, 0);
   if (stores_mask_bytes(channel)) {
-    const ByteRect inside = overlap(area.x, area.y, area.width, area.height,
-                                    gimp_drawable_width(channel), gimp_drawable_height(channel));
+    // Only what lies within the bounds is read: the rest is known to be 0.
+    const ByteRect inside =
+        overlap({area.x, area.y, area.width, area.height}, selection_bounds(channel));
     read_drawable_rows(channel, inside, [&](gint y, gint rows, const guchar* bytes) {
       for (gint row = 0; row < rows; ++row) {
         std::memcpy(mask.values.data() + static_cast<size_t>(y + row - area.y) * area.width +
@@ -196,8 +206,8 @@ ByteMask read_channel_area(gint32 channel, const DrawableArea& area) {
 void write_selection(gint32 image, const DrawableArea& area, const ByteMask& coverage) {
   const gint32 selection = gimp_image_get_selection(image);
   // Only the part of the layer that lies on the canvas can be selected.
-  const ByteRect covered = overlap(area.x, area.y, coverage.width, coverage.height,
-                                   gimp_image_width(image), gimp_image_height(image));
+  const ByteRect covered = overlap({area.x, area.y, coverage.width, coverage.height},
+                                   {0, 0, gimp_image_width(image), gimp_image_height(image)});
   if (stores_mask_bytes(selection)) {
     write_selection_bytes(selection, covered, area, coverage);
   } else {
