@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
 #include <vector>
 
 namespace {
@@ -21,22 +20,21 @@ gint strip_end(gint y, gint end) {
 
 }  // namespace
 
-gint read_drawable_rows(gint32 drawable, const ByteRect& rect, const TakeRows& take) {
+void read_drawable_rows(gint32 drawable, const ByteRect& rect, const TakeRows& take) {
+  if (rect.width <= 0 || rect.height <= 0) return;
   DrawableHandle handle{gimp_drawable_get(drawable)};
-  const gint bpp = static_cast<gint>(handle.drawable->bpp);
-  if (rect.width <= 0 || rect.height <= 0) return bpp;
+  const size_t bpp = handle.drawable->bpp;
   GimpPixelRgn region;
   gimp_pixel_rgn_init(&region, handle.drawable, rect.x, rect.y, rect.width, rect.height, FALSE,
                       FALSE);
   const gint tile = static_cast<gint>(gimp_tile_height());
-  std::vector<guchar> strip(static_cast<size_t>(rect.width) * bpp * tile);
+  std::vector<guchar> strip(rect.width * bpp * tile);
   for (gint y = rect.y; y < rect.y + rect.height;) {
     const gint end = strip_end(y, rect.y + rect.height);
     gimp_pixel_rgn_get_rect(&region, strip.data(), rect.x, y, rect.width, end - y);
     take(y, end - y, strip.data());
     y = end;
   }
-  return bpp;
 }
 
 void write_drawable_rows(gint32 drawable, const FillRows& fill) {
@@ -57,8 +55,8 @@ void write_drawable_rows(gint32 drawable, const FillRows& fill) {
         gimp_tile_ref_zero(tile);
         const size_t tile_row = tile->ewidth * bpp;
         for (guint row = 0; row < tile->eheight; ++row) {
-          std::memcpy(tile->data + row * tile_row, strip.data() + (row * width + x) * bpp,
-                      tile_row);
+          std::memcpy(tile->data + row * tile_row,
+                      strip.data() + (static_cast<size_t>(row) * width + x) * bpp, tile_row);
         }
         gimp_tile_unref(tile, TRUE);  // sent to the host here
       }

@@ -16,9 +16,9 @@ struct ByteRect {
 
 // Hands each strip of the rectangle to `take`, top to bottom: `rows` rows
 // from row `y` on, `width * bytes_per_pixel` bytes each, valid during the
-// call. Returns the drawable's bytes per pixel.
+// call.
 using TakeRows = std::function<void(gint y, gint rows, const guchar* bytes)>;
-gint read_drawable_rows(gint32 drawable, const ByteRect& rect, const TakeRows& take);
+void read_drawable_rows(gint32 drawable, const ByteRect& rect, const TakeRows& take);
 
 // Fills the drawable's shadow strip by strip (`fill` writes `rows` rows of
 // the whole width from row `y` on), then merges the shadow into the

@@ -124,9 +124,7 @@ void run(const gchar* name, gint nparams, const GimpParam* param, gint* nreturn_
   CallStatus status = CallStatus::calling_error;
   if (arguments_name_a_drawable(nparams, param)) {
     status = run_within_boundary(name, nparams, param, &message);
-    const gint32 drawable = param[2].data.d_drawable;
-    report_peak_memory(static_cast<int64_t>(gimp_drawable_width(drawable)) *
-                       gimp_drawable_height(drawable));
+    report_peak_memory(param[2].data.d_drawable);
   } else {
     message = _("The call needs an existing image and one of that image's drawables.");
   }

@@ -1,7 +1,5 @@
 #include "gimp2/step_times.h"
 
-#include <glib.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,8 +21,11 @@ StepTime::~StepTime() {
   std::fprintf(stderr, "vilo step %-16s %7.3f s\n", step_, (g_get_monotonic_time() - start_) / 1e6);
 }
 
-void report_peak_memory(int64_t drawable_pixels) {
-  if (std::getenv("VILO_REPORT_PEAK") == nullptr || drawable_pixels <= 0) return;
+void report_peak_memory(gint32 drawable) {
+  if (std::getenv("VILO_REPORT_PEAK") == nullptr) return;
+  const double pixels =
+      static_cast<double>(gimp_drawable_width(drawable)) * gimp_drawable_height(drawable);
+  if (pixels <= 0) return;
   std::FILE* status = std::fopen("/proc/self/status", "r");
   if (status == nullptr) return;
   char line[256];
@@ -35,5 +36,5 @@ void report_peak_memory(int64_t drawable_pixels) {
   std::fclose(status);
   if (kilobytes < 0) return;
   std::fprintf(stderr, "vilo peak %ld kB, %.1f bytes per drawable pixel\n", kilobytes,
-               kilobytes * 1024.0 / static_cast<double>(drawable_pixels));
+               kilobytes * 1024.0 / pixels);
 }

@@ -4,6 +4,8 @@
 // with VILO_REPORT_PEAK set the run ends by printing the process's peak
 // resident memory. Both are silent otherwise and change nothing else.
 
+#include <libgimp/gimp.h>
+
 #include <cstdint>
 
 class StepTime {
@@ -18,5 +20,6 @@ class StepTime {
   int64_t start_;  // microseconds, monotonic; negative when not timing
 };
 
-// Prints the peak resident size (VmHWM) and its bytes per drawable pixel.
-void report_peak_memory(int64_t drawable_pixels);
+// Prints the peak resident size (VmHWM) and its bytes per pixel of the
+// drawable the run was given.
+void report_peak_memory(gint32 drawable);
