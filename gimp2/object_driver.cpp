@@ -13,6 +13,7 @@
 #include "gimp2/object_progress.h"
 #include "gimp2/object_start.h"
 #include "gimp2/run_guard.h"
+#include "gimp2/step_times.h"
 
 using vilo::object::ObjectResult;
 
@@ -43,7 +44,11 @@ ObjectInputs read_object_inputs(gint32 image, gint32 drawable) {
   inputs.image = image;
   inputs.drawable = drawable;
   inputs.area = drawable_area(drawable);
-  inputs.start = find_object_start(image, inputs.area).start;
+  {
+    StepTime step("start read");
+    inputs.start = find_object_start(image, inputs.area).start;
+  }
+  StepTime step("pixel read");
   inputs.pixels = std::make_shared<const vilo::object::ObjectImage>(read_object_image(drawable));
   return inputs;
 }
@@ -60,17 +65,36 @@ int host_thread_count() {
   return threads;
 }
 
-CallStatus run_object_selection(const ObjectInputs& inputs, const ObjectHints& hints,
-                                const ObjectSettings& settings, const char** message) {
-  ObjectJob job{inputs.pixels, inputs.start, hints, object_params_of(settings),
+namespace {
+
+CallStatus run_from_start(const ObjectInputs& inputs, vilo::object::ObjectStart start,
+                          const ObjectHints& hints, const ObjectSettings& settings,
+                          const char** message) {
+  ObjectJob job{inputs.pixels, std::move(start), hints, object_params_of(settings),
                 host_thread_count()};
   ObjectWorker worker(std::move(job));
-  GimpObjectProgressBar bar;
-  ObjectProgressSteps progress(bar);
-  while (!worker.wait(POLL_MILLISECONDS)) progress.show(worker.progress());
-  progress.show(worker.progress());
+  {
+    StepTime step("engine");
+    GimpObjectProgressBar bar;
+    ObjectProgressSteps progress(bar);
+    while (!worker.wait(POLL_MILLISECONDS)) progress.show(worker.progress());
+    progress.show(worker.progress());
+  }
   fault_point("object_engine");
   return apply_object_result(inputs, worker.result(), settings, message);
+}
+
+}  // namespace
+
+CallStatus run_object_selection(const ObjectInputs& inputs, const ObjectHints& hints,
+                                const ObjectSettings& settings, const char** message) {
+  return run_from_start(inputs, inputs.start, hints, settings, message);
+}
+
+CallStatus run_object_selection(ObjectInputs&& inputs, const ObjectHints& hints,
+                                const ObjectSettings& settings, const char** message) {
+  vilo::object::ObjectStart start = std::move(inputs.start);
+  return run_from_start(inputs, std::move(start), hints, settings, message);
 }
 
 CallStatus apply_object_result(const ObjectInputs& inputs, const ObjectResult& result,
@@ -85,7 +109,10 @@ CallStatus apply_object_result(const ObjectInputs& inputs, const ObjectResult& r
   ImageRunGuard guard(inputs.image);
   const gint32 path = settings.keep_path == 1 ? add_result_path(inputs, result, guard) : -1;
   fault_point("object_result");
-  write_selection(inputs.image, inputs.area, result.coverage);
+  {
+    StepTime step("selection write");
+    write_selection(inputs.image, inputs.area, result.coverage);
+  }
   guard.release(path);
   return CallStatus::success;
 }

@@ -34,6 +34,10 @@ int host_thread_count();
 // `*message` is set (translated) on anything but success.
 CallStatus run_object_selection(const ObjectInputs& inputs, const ObjectHints& hints,
                                 const ObjectSettings& settings, const char** message);
+// As above for inputs no longer needed: their start moves into the run, so
+// the plug-in does not hold a second drawable-size copy of it meanwhile.
+CallStatus run_object_selection(ObjectInputs&& inputs, const ObjectHints& hints,
+                                const ObjectSettings& settings, const char** message);
 
 // Makes a finished result the selection (and the path when the settings
 // keep one), in one undo group. An empty result is refused: the selection

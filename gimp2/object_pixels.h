@@ -1,7 +1,9 @@
 #pragma once
-// The object procedure's reads from the image, all through GEGL so that
-// every precision, grey, indexed (through its colormap) and alpha layers
-// read alike, and its one write: the selection.
+// The object procedure's reads from the image and its one write, the
+// selection. What is stored as the very bytes wanted (8-bit perceptual
+// layers, the selection of an 8-bit image) moves as bytes through libgimp's
+// tiles; everything else goes through GEGL, so that every precision, grey,
+// indexed (through its colormap) and alpha layers read alike.
 
 #include <libgimp/gimp.h>
 

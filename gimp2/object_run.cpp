@@ -1,6 +1,6 @@
 #include "gimp2/object_run.h"
 
-#include <gegl.h>
+#include <utility>
 
 #include "core/procedures/object_run_plan.h"
 #include "core/procedures/object_settings.h"
@@ -70,8 +70,7 @@ CallStatus run_object_procedure(gint nparams, const GimpParam* param, const char
     }
   }
 
-  gegl_init(nullptr, nullptr);
-  const ObjectInputs inputs = read_object_inputs(image, drawable);
+  ObjectInputs inputs = read_object_inputs(image, drawable);
   const ObjectHints hints = read_hints(hints_channel, inputs.area);
 
   CallStatus status = CallStatus::success;
@@ -79,7 +78,7 @@ CallStatus run_object_procedure(gint nparams, const GimpParam* param, const char
     // The dialog runs the engine itself and applies what its preview showed.
     status = object_dialog(inputs, hints, settings, message);
   } else {
-    status = run_object_selection(inputs, hints, settings, message);
+    status = run_object_selection(std::move(inputs), hints, settings, message);
   }
   if (status == CallStatus::success && plan.store_settings) store_object_record(settings);
   if (status == CallStatus::success && plan.flush_displays) gimp_displays_flush();

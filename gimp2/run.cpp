@@ -16,6 +16,7 @@
 #include "gimp2/options_dialog.h"
 #include "gimp2/resource_folders.h"
 #include "gimp2/select_object.h"
+#include "gimp2/step_times.h"
 
 static_assert(static_cast<int>(CallStatus::success) == GIMP_PDB_SUCCESS);
 static_assert(static_cast<int>(CallStatus::calling_error) == GIMP_PDB_CALLING_ERROR);
@@ -123,6 +124,7 @@ void run(const gchar* name, gint nparams, const GimpParam* param, gint* nreturn_
   CallStatus status = CallStatus::calling_error;
   if (arguments_name_a_drawable(nparams, param)) {
     status = run_within_boundary(name, nparams, param, &message);
+    report_peak_memory(param[2].data.d_drawable);
   } else {
     message = _("The call needs an existing image and one of that image's drawables.");
   }
