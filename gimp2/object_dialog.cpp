@@ -9,7 +9,7 @@
 #include "core/procedures/object_dialog_texts.h"
 #include "core/procedures/object_hints_brush.h"
 #include "gimp2/i18n.h"
-#include "gimp2/object_preview.h"
+#include "gtk/object_preview.h"
 #include "gimp2/object_preview_run.h"
 #include "gimp2/object_progress.h"
 
@@ -154,7 +154,7 @@ CallStatus object_dialog(const ObjectInputs& inputs, const ObjectHints& hints,
   gtk_container_set_border_width(GTK_CONTAINER(main_box), 12);
   gtk_box_pack_start(GTK_BOX(GTK_DIALOG(dialog)->vbox), main_box, TRUE, TRUE, 0);
 
-  ObjectPreview preview(inputs, state.brush, state.threads, state.timing);
+  ObjectPreview preview(*inputs.pixels, inputs.start, state.brush, state.threads, state.timing);
   state.preview = &preview;
   GtkWidget* left = gtk_vbox_new(FALSE, 4);
   gtk_box_pack_start(GTK_BOX(main_box), left, TRUE, TRUE, 0);

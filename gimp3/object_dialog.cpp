@@ -11,7 +11,7 @@
 #include "core/procedures/object_preview_runs.h"
 #include "gimp3/i18n.h"
 #include "gimp3/object_config.h"
-#include "gimp3/object_preview.h"
+#include "gtk/object_preview.h"
 
 // How the result of OK relates to the preview: a preview run is the full
 // run (the whole drawable goes in; the engine works on its own reduced copy
@@ -151,7 +151,7 @@ CallStatus object_dialog(GimpProcedure* procedure, GimpProcedureConfig* config,
   gtk_box_pack_start(GTK_BOX(gtk_dialog_get_content_area(GTK_DIALOG(widget))), main_box, TRUE, TRUE,
                      0);
 
-  ObjectPreview preview(inputs, state.brush, state.threads, state.timing);
+  ObjectPreview preview(*inputs.pixels, inputs.start, state.brush, state.threads, state.timing);
   state.preview = &preview;
   GtkWidget* left = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
   gtk_box_pack_start(GTK_BOX(main_box), left, TRUE, TRUE, 0);

@@ -1,27 +1,30 @@
 #pragma once
 // The preview of the object dialog: the drawable in a scrolled, zoomable
 // view with the start outline, the contour as the run moves it and the
-// painted hints tinted over the image. Left button paints sure object,
+// painted hints tinted over the image. One source for both hosts: it is
+// compiled against GTK 2 for GIMP 2.10 and against GTK 3 for GIMP 3, and the
+// few places where the two differ say so. Left button paints sure object,
 // right button (or Ctrl with the left) sure background.
 //
 // What is drawn comes from copies of the drawable reduced to the view's
 // scale (never more than the drawable's own pixels), made once per zoom, so
 // the first drawing of a large image does not wait for the image itself to
-// be scaled on every expose.
+// be scaled on every draw.
 
 #include <gtk/gtk.h>
 
 #include <functional>
-#include <vector>
+#include <memory>
 
 #include "core/object/object_select.h"
 #include "core/procedures/object_hints_brush.h"
 #include "core/procedures/object_preview_view.h"
-#include "gimp2/object_driver.h"
 
 class ObjectPreview {
  public:
-  ObjectPreview(const ObjectInputs& inputs, HintsBrush& brush, int threads, PreviewTiming& timing);
+  // `pixels` and `start` (drawable pixels) must outlive the preview.
+  ObjectPreview(const vilo::object::ObjectImage& pixels, const vilo::object::ObjectStart& start,
+                HintsBrush& brush, int threads, PreviewTiming& timing);
   ~ObjectPreview();
   ObjectPreview(const ObjectPreview&) = delete;
   ObjectPreview& operator=(const ObjectPreview&) = delete;
@@ -42,7 +45,11 @@ class ObjectPreview {
 
  private:
   struct Copy;
+#if GTK_CHECK_VERSION(3, 0, 0)
+  static gboolean on_draw(GtkWidget*, cairo_t*, gpointer);
+#else
   static gboolean on_expose(GtkWidget*, GdkEventExpose*, gpointer);
+#endif
   static gboolean on_press(GtkWidget*, GdkEventButton*, gpointer);
   static gboolean on_motion(GtkWidget*, GdkEventMotion*, gpointer);
   static gboolean on_release(GtkWidget*, GdkEventButton*, gpointer);
@@ -56,13 +63,13 @@ class ObjectPreview {
   void draw(cairo_t* cr);
   void update_zoom_label();
 
-  const ObjectInputs& inputs_;
+  const vilo::object::ObjectImage& pixels_;
   HintsBrush& brush_;
   int threads_;
   PreviewTiming& timing_;
   double fit_ = 1;    // view pixels per drawable pixel that show it whole
   double scale_ = 1;  // the current zoom, view pixels per drawable pixel
-  Copy* copy_ = nullptr;
+  std::unique_ptr<Copy> copy_;
   vilo::object::ObjectOutline start_;    // drawable pixels
   vilo::object::ObjectOutline contour_;  // drawable pixels
   bool moving_ = false;

@@ -1,10 +1,11 @@
-#include "gimp2/object_preview.h"
+#include "gtk/object_preview.h"
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "core/procedures/object_dialog_texts.h"
-#include "gimp2/i18n.h"
+#include "core/procedures/procedures.h"
 
 using vilo::object::Hint;
 using vilo::object::ObjectImage;
@@ -13,15 +14,31 @@ using vilo::object::Ring;
 
 namespace {
 
-// The picture as a cairo surface of its own.
-cairo_surface_t* picture_surface(const ObjectImage& image) {
-  cairo_surface_t* surface =
-      cairo_image_surface_create(CAIRO_FORMAT_RGB24, image.width, image.height);
-  cairo_surface_flush(surface);
-  preview_picture_rgb24(image, cairo_image_surface_get_data(surface),
-                        cairo_image_surface_get_stride(surface));
-  cairo_surface_mark_dirty(surface);
-  return surface;
+// The plug-in's own translation of a text marked in the core.
+const char* translated(const char* text) { return g_dgettext(TEXT_DOMAIN, text); }
+
+// cairo surfaces, destroyed with their owner.
+struct Surface {
+  cairo_surface_t* surface = nullptr;
+  Surface() = default;
+  explicit Surface(cairo_surface_t* s) : surface(s) {}
+  Surface(Surface&& other) noexcept : surface(std::exchange(other.surface, nullptr)) {}
+  Surface& operator=(Surface&& other) noexcept {
+    std::swap(surface, other.surface);
+    return *this;
+  }
+  ~Surface() {
+    if (surface != nullptr) cairo_surface_destroy(surface);
+  }
+};
+
+Surface picture_surface(const ObjectImage& image) {
+  Surface s{cairo_image_surface_create(CAIRO_FORMAT_RGB24, image.width, image.height)};
+  cairo_surface_flush(s.surface);
+  preview_picture_rgb24(image, cairo_image_surface_get_data(s.surface),
+                        cairo_image_surface_get_stride(s.surface));
+  cairo_surface_mark_dirty(s.surface);
+  return s;
 }
 
 void ring_path(cairo_t* cr, const Ring& ring, double scale) {
@@ -38,10 +55,15 @@ void outline_path(cairo_t* cr, const ObjectOutline& outline, double scale) {
   for (const Ring& ring : outline.rings) ring_path(cr, ring, scale);
 }
 
-GtkWidget* zoom_button(const char* stock, const char* tooltip) {
+// GTK 3 names themed icons; GTK 2 has stock images of the same meaning.
+GtkWidget* zoom_button(const char* icon, const char* tooltip) {
+#if GTK_CHECK_VERSION(3, 0, 0)
+  GtkWidget* button = gtk_button_new_from_icon_name(icon, GTK_ICON_SIZE_MENU);
+#else
   GtkWidget* button = gtk_button_new();
+  gtk_container_add(GTK_CONTAINER(button), gtk_image_new_from_stock(icon, GTK_ICON_SIZE_MENU));
+#endif
   gtk_button_set_relief(GTK_BUTTON(button), GTK_RELIEF_NONE);
-  gtk_container_add(GTK_CONTAINER(button), gtk_image_new_from_stock(stock, GTK_ICON_SIZE_MENU));
   gtk_widget_set_tooltip_text(button, tooltip);
   return button;
 }
@@ -52,22 +74,21 @@ GtkWidget* zoom_button(const char* stock, const char* tooltip) {
 struct ObjectPreview::Copy {
   double scale = 1;  // copy pixels per drawable pixel, at most 1
   int width = 0, height = 0;
-  cairo_surface_t* picture = nullptr;
-  cairo_surface_t* tint = nullptr;
-  ~Copy() {
-    if (picture) cairo_surface_destroy(picture);
-    if (tint) cairo_surface_destroy(tint);
-  }
+  Surface picture;
+  Surface tint;
 };
 
-ObjectPreview::ObjectPreview(const ObjectInputs& inputs, HintsBrush& brush, int threads,
-                             PreviewTiming& timing)
-    : inputs_(inputs), brush_(brush), threads_(threads), timing_(timing) {
-  fit_ = preview_fit(inputs.area.width, inputs.area.height);
-  start_ =
-      preview_start_outline(inputs.start, inputs.area.width, inputs.area.height, fit_, threads);
+ObjectPreview::ObjectPreview(const ObjectImage& pixels, const vilo::object::ObjectStart& start,
+                             HintsBrush& brush, int threads, PreviewTiming& timing)
+    : pixels_(pixels), brush_(brush), threads_(threads), timing_(timing) {
+  fit_ = preview_fit(pixels.width, pixels.height);
+  start_ = preview_start_outline(start, pixels.width, pixels.height, fit_, threads);
 
+#if GTK_CHECK_VERSION(3, 0, 0)
+  box_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
+#else
   box_ = gtk_vbox_new(FALSE, 4);
+#endif
   scrolled_ = gtk_scrolled_window_new(nullptr, nullptr);
   gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scrolled_), GTK_POLICY_AUTOMATIC,
                                  GTK_POLICY_AUTOMATIC);
@@ -76,32 +97,51 @@ ObjectPreview::ObjectPreview(const ObjectInputs& inputs, HintsBrush& brush, int 
   gtk_box_pack_start(GTK_BOX(box_), scrolled_, TRUE, TRUE, 0);
 
   // The picture keeps its size, centred while it is smaller than the view.
-  GtkWidget* centre = gtk_alignment_new(0.5, 0.5, 0, 0);
   area_ = gtk_drawing_area_new();
   gtk_widget_add_events(area_, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK |
                                    GDK_BUTTON1_MOTION_MASK | GDK_BUTTON3_MOTION_MASK);
-  gtk_widget_set_tooltip_text(area_, _(OBJECT_PREVIEW_TOOLTIP));
+  gtk_widget_set_tooltip_text(area_, translated(OBJECT_PREVIEW_TOOLTIP));
+#if GTK_CHECK_VERSION(3, 0, 0)
+  gtk_widget_set_halign(area_, GTK_ALIGN_CENTER);
+  gtk_widget_set_valign(area_, GTK_ALIGN_CENTER);
+  gtk_container_add(GTK_CONTAINER(scrolled_), area_);  // in a viewport of its own
+  g_signal_connect(area_, "draw", G_CALLBACK(on_draw), this);
+#else
+  GtkWidget* centre = gtk_alignment_new(0.5, 0.5, 0, 0);
   gtk_container_add(GTK_CONTAINER(centre), area_);
   gtk_scrolled_window_add_with_viewport(GTK_SCROLLED_WINDOW(scrolled_), centre);
+  g_signal_connect(area_, "expose-event", G_CALLBACK(on_expose), this);
+#endif
   gtk_viewport_set_shadow_type(GTK_VIEWPORT(gtk_bin_get_child(GTK_BIN(scrolled_))),
                                GTK_SHADOW_NONE);
-  g_signal_connect(area_, "expose-event", G_CALLBACK(on_expose), this);
   g_signal_connect(area_, "button-press-event", G_CALLBACK(on_press), this);
   g_signal_connect(area_, "motion-notify-event", G_CALLBACK(on_motion), this);
   g_signal_connect(area_, "button-release-event", G_CALLBACK(on_release), this);
   g_signal_connect(area_, "size-allocate", G_CALLBACK(on_allocate), this);
 
+#if GTK_CHECK_VERSION(3, 0, 0)
+  GtkWidget* zoom_row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 2);
+#else
   GtkWidget* zoom_row = gtk_hbox_new(FALSE, 2);
+#endif
   gtk_box_pack_start(GTK_BOX(box_), zoom_row, FALSE, FALSE, 0);
   struct {
-    const char* stock;
+    const char* icon;
     const char* tooltip;
     int direction;  // -1 out, +1 in, 0 fit
-  } const buttons[] = {{GTK_STOCK_ZOOM_OUT, _(OBJECT_ZOOM_OUT), -1},
-                       {GTK_STOCK_ZOOM_IN, _(OBJECT_ZOOM_IN), 1},
-                       {GTK_STOCK_ZOOM_FIT, _(OBJECT_ZOOM_FIT), 0}};
+  } const buttons[] = {
+#if GTK_CHECK_VERSION(3, 0, 0)
+    {"zoom-out", translated(OBJECT_ZOOM_OUT), -1},
+    {"zoom-in", translated(OBJECT_ZOOM_IN), 1},
+    {"zoom-fit-best", translated(OBJECT_ZOOM_FIT), 0}
+#else
+    {GTK_STOCK_ZOOM_OUT, translated(OBJECT_ZOOM_OUT), -1},
+    {GTK_STOCK_ZOOM_IN, translated(OBJECT_ZOOM_IN), 1},
+    {GTK_STOCK_ZOOM_FIT, translated(OBJECT_ZOOM_FIT), 0}
+#endif
+  };
   for (const auto& b : buttons) {
-    GtkWidget* button = zoom_button(b.stock, b.tooltip);
+    GtkWidget* button = zoom_button(b.icon, b.tooltip);
     g_object_set_data(G_OBJECT(button), "vilo-zoom", GINT_TO_POINTER(b.direction + 2));
     g_signal_connect(button, "clicked", G_CALLBACK(on_zoom), this);
     gtk_box_pack_start(GTK_BOX(zoom_row), button, FALSE, FALSE, 0);
@@ -112,10 +152,10 @@ ObjectPreview::ObjectPreview(const ObjectInputs& inputs, HintsBrush& brush, int 
   set_zoom(fit_);
 }
 
-ObjectPreview::~ObjectPreview() { delete copy_; }
+ObjectPreview::~ObjectPreview() = default;
 
 void ObjectPreview::set_zoom(double scale) {
-  if (copy_ != nullptr) {
+  if (copy_) {
     // Keep what is in the middle of the view in the middle.
     GtkAdjustment* h = gtk_scrolled_window_get_hadjustment(GTK_SCROLLED_WINDOW(scrolled_));
     GtkAdjustment* v = gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(scrolled_));
@@ -128,40 +168,40 @@ void ObjectPreview::set_zoom(double scale) {
     recentre_ = true;
   }
   scale_ = std::clamp(scale, fit_, PREVIEW_MAX_ZOOM);
-  gtk_widget_set_size_request(area_, static_cast<int>(std::ceil(inputs_.area.width * scale_)),
-                              static_cast<int>(std::ceil(inputs_.area.height * scale_)));
-  if (copy_ == nullptr || copy_->scale != std::min(1.0, scale_)) rebuild_copy();
+  gtk_widget_set_size_request(area_, static_cast<int>(std::ceil(pixels_.width * scale_)),
+                              static_cast<int>(std::ceil(pixels_.height * scale_)));
+  if (!copy_ || copy_->scale != std::min(1.0, scale_)) rebuild_copy();
   update_zoom_label();
   gtk_widget_queue_draw(area_);
 }
 
 void ObjectPreview::rebuild_copy() {
-  delete copy_;
-  copy_ = new Copy;
-  const int width = inputs_.area.width, height = inputs_.area.height;
+  copy_ = std::make_unique<Copy>();
   copy_->scale = std::min(1.0, scale_);
   if (copy_->scale < 1) {
-    const ObjectImage reduced = preview_picture_copy(*inputs_.pixels, copy_->scale, threads_);
+    const ObjectImage reduced = preview_picture_copy(pixels_, copy_->scale, threads_);
     copy_->width = reduced.width, copy_->height = reduced.height;
     copy_->picture = picture_surface(reduced);
   } else {
-    copy_->width = width, copy_->height = height;
-    copy_->picture = picture_surface(*inputs_.pixels);
+    copy_->width = pixels_.width, copy_->height = pixels_.height;
+    copy_->picture = picture_surface(pixels_);
   }
-  copy_->tint = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, copy_->width, copy_->height);
-  tint_area(0, 0, width, height);
+  copy_->tint =
+      Surface{cairo_image_surface_create(CAIRO_FORMAT_ARGB32, copy_->width, copy_->height)};
+  tint_area(0, 0, pixels_.width, pixels_.height);
 }
 
 void ObjectPreview::tint_area(int x0, int y0, int x1, int y1) {
-  cairo_surface_flush(copy_->tint);
-  preview_tint_area(brush_, inputs_.area.width, inputs_.area.height, copy_->scale, copy_->width,
-                    copy_->height, cairo_image_surface_get_data(copy_->tint),
-                    cairo_image_surface_get_stride(copy_->tint), x0, y0, x1, y1);
-  cairo_surface_mark_dirty(copy_->tint);
+  cairo_surface_t* tint = copy_->tint.surface;
+  cairo_surface_flush(tint);
+  preview_tint_area(brush_, pixels_.width, pixels_.height, copy_->scale, copy_->width,
+                    copy_->height, cairo_image_surface_get_data(tint),
+                    cairo_image_surface_get_stride(tint), x0, y0, x1, y1);
+  cairo_surface_mark_dirty(tint);
 }
 
 void ObjectPreview::hints_changed() {
-  tint_area(0, 0, inputs_.area.width, inputs_.area.height);
+  tint_area(0, 0, pixels_.width, pixels_.height);
   gtk_widget_queue_draw(area_);
 }
 
@@ -188,12 +228,11 @@ void ObjectPreview::draw(cairo_t* cr) {
   cairo_save(cr);
   cairo_scale(cr, magnify, magnify);
   const cairo_filter_t filter = magnify > 1.001 ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD;
-  cairo_set_source_surface(cr, copy_->picture, 0, 0);
-  cairo_pattern_set_filter(cairo_get_source(cr), filter);
-  cairo_paint(cr);
-  cairo_set_source_surface(cr, copy_->tint, 0, 0);
-  cairo_pattern_set_filter(cairo_get_source(cr), filter);
-  cairo_paint(cr);
+  for (cairo_surface_t* layer : {copy_->picture.surface, copy_->tint.surface}) {
+    cairo_set_source_surface(cr, layer, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), filter);
+    cairo_paint(cr);
+  }
   cairo_restore(cr);
 
   cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
@@ -222,6 +261,16 @@ void ObjectPreview::draw(cairo_t* cr) {
   cairo_stroke(cr);
 }
 
+// GTK 3 hands the handler a cairo context clipped to what needs drawing;
+// GTK 2 an expose event whose region the handler clips to itself.
+#if GTK_CHECK_VERSION(3, 0, 0)
+gboolean ObjectPreview::on_draw(GtkWidget*, cairo_t* cr, gpointer data) {
+  auto* self = static_cast<ObjectPreview*>(data);
+  self->draw(cr);
+  self->timing_.drew(self->moving_);
+  return TRUE;
+}
+#else
 gboolean ObjectPreview::on_expose(GtkWidget* widget, GdkEventExpose* event, gpointer data) {
   auto* self = static_cast<ObjectPreview*>(data);
   cairo_t* cr = gdk_cairo_create(gtk_widget_get_window(widget));
@@ -232,6 +281,7 @@ gboolean ObjectPreview::on_expose(GtkWidget* widget, GdkEventExpose* event, gpoi
   self->timing_.drew(self->moving_);
   return TRUE;
 }
+#endif
 
 void ObjectPreview::paint_to(double x, double y) {
   // View pixels to drawable pixels.
