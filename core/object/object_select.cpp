@@ -29,8 +29,15 @@ constexpr int kBand = 20;          // width of the outside training bands
 constexpr int kFrameStrip = 6;     // the border strip that is background for a frame start
 constexpr int kPad = kBand + kRing + 4;  // working pixels kept around the start
 constexpr double kWorkPixels = 1e5;      // working copy at the default effort
-constexpr int kCutRounds = 4;            // cut, re-learn from the cut, cut again...
-constexpr float kCutReach = 12.f;        // the cut may add up to this many working pixels outside
+// Cut, re-learn from the cut, cut again... until a round changes the
+// decision by less than kCutSettled (IoU with the round before), after at
+// least kMinCutRounds and at most kMaxCutRounds rounds. A loose start leaves
+// models that still improve for many rounds; a tight one settles in two or
+// three, so the cap costs nothing there.
+constexpr int kMinCutRounds = 2;
+constexpr int kMaxCutRounds = 12;
+constexpr double kCutSettled = 0.995;
+constexpr float kCutReach = 12.f;  // the cut may add up to this many working pixels outside
 constexpr float kTextureVote = 4.f;
 constexpr int kSamples = 8000;      // per model, for a fit from scratch
 constexpr int kWarmSamples = 4000;  // per model, for a refit that starts from the last models
@@ -425,7 +432,7 @@ ObjectResult select_object_region(const ObjectImage& image, const ObjectStart& s
   Plane unary;
   Models fine_models;
   Plane lc;
-  for (int round = 0; round < kCutRounds; ++round) {
+  for (int round = 0; round < kMaxCutRounds; ++round) {
     const Distances dl = distances(wk, labels);
     coarse = learn(wk, run.all, labels, dl, coarse.in.empty() ? nullptr : &coarse);
     fine_models = learn(wk, run.fine, labels, dl, round ? &fine_models : nullptr);
@@ -447,10 +454,14 @@ ObjectResult select_object_region(const ObjectImage& image, const ObjectStart& s
     for (size_t i = 0; i < wk.size(); ++i)
       unary.v[i] = std::clamp(lf.v[i] + 0.5f * std::clamp(lc.v[i], -kTextureVote, kTextureVote),
                               -kClip, kClip);
-    labels = pairwise_cut(ci, unary, run.fine, fixed);
+    std::vector<uint8_t> cut = pairwise_cut(ci, unary, run.fine, fixed);
+    const bool settled = round + 1 >= kMinCutRounds && mask_iou(labels, cut) > kCutSettled;
+    labels = std::move(cut);
     if (observer.cancelled()) return cancelled();
-    observer.stage(ObjectStage::cut,
-                   static_cast<float>(round + 1) / static_cast<float>(kCutRounds));
+    observer.stage(
+        ObjectStage::cut,
+        settled ? 1.f : static_cast<float>(round + 1) / static_cast<float>(kMaxCutRounds));
+    if (settled) break;
   }
   const int64_t min_part = std::max<int64_t>(9, run.start_area / 500);
   int64_t cut_area =
