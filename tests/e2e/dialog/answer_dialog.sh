@@ -28,6 +28,27 @@ fail() {
   exit 1
 }
 
+# On a loaded machine the X server can turn a new client away for a moment
+# ("Can't open display"); such a call did nothing, so it is tried again.
+# Any other failure is the caller's to handle.
+xdotool() {
+  local try errors status
+  for try in 1 2 3 4 5; do
+    errors=$(mktemp)
+    command xdotool "$@" 2>"$errors"
+    status=$?
+    if [ $status -eq 0 ] || ! grep -q "Can't open display" "$errors"; then
+      cat "$errors" >&2
+      rm -f "$errors"
+      return $status
+    fi
+    rm -f "$errors"
+    sleep 0.2
+  done
+  echo "answer_dialog: the X server refused xdotool $try times" >&2
+  return $status
+}
+
 # The title is translated: VILO_DIALOG_TITLE names it for another language.
 title=${VILO_DIALOG_TITLE:-Vilo Tool}
 window=$(timeout "$wait_limit" xdotool search --sync --onlyvisible --name "^$title\$" | head -n1)
