@@ -141,8 +141,11 @@ CallStatus object_dialog(const ObjectInputs& inputs, const ObjectHints& hints,
                     host_thread_count(),
                     {}};
   state.timing.enabled = g_getenv("VILO_PREVIEW_TIMING") != nullptr;
-  state.timing.opened = std::chrono::steady_clock::now();
   gimp_ui_init("vilo-object", TRUE);
+  // The dialog opens from here: setting up the toolkit (and, with it, the
+  // host's colour machinery, a few hundred milliseconds on a cold start) comes
+  // before any window can appear.
+  state.timing.opened = std::chrono::steady_clock::now();
 
   GtkWidget* dialog = gimp_dialog_new(_(OBJECT_DIALOG_TITLE), OBJECT_DIALOG_ROLE, nullptr,
                                       static_cast<GtkDialogFlags>(0), gimp_standard_help_func,

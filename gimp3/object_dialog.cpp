@@ -140,8 +140,11 @@ CallStatus object_dialog(GimpProcedure* procedure, GimpProcedureConfig* config,
                     host_thread_count(),
                     {}};
   state.timing.enabled = g_getenv("VILO_PREVIEW_TIMING") != nullptr;
-  state.timing.opened = std::chrono::steady_clock::now();
   gimp_ui_init("vilo");
+  // The dialog opens from here: setting up the toolkit (and, with it, the
+  // host's colour machinery, a few hundred milliseconds on a cold start) comes
+  // before any window can appear.
+  state.timing.opened = std::chrono::steady_clock::now();
 
   GtkWidget* widget = gimp_procedure_dialog_new(procedure, config, _(OBJECT_DIALOG_TITLE));
   gtk_window_set_role(GTK_WINDOW(widget), OBJECT_DIALOG_ROLE);
