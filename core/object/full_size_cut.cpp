@@ -135,17 +135,24 @@ ByteMask full_size_cut(const FullSizeInput& in) {
     constexpr int32_t kTile = 256, kMargin = 32;
     const int32_t tx = (c.width + kTile - 1) / kTile, ty = (c.height + kTile - 1) / kTile;
     std::vector<uint8_t> decided(state);
+    // Free pixels inside each tile: tiles without any are left as they are,
+    // and the busiest go first so that no large one starts last.
+    std::vector<int64_t> busy(static_cast<size_t>(tx) * ty, 0);
     parallel_chunks(in.threads, tx * ty, [&](int tile) {
       const int32_t ix0 = tile % tx * kTile, iy0 = tile / tx * kTile;
       const int32_t ix1 = std::min(c.width, ix0 + kTile), iy1 = std::min(c.height, iy0 + kTile);
-      bool any = false;
-      for (int32_t y = iy0; y < iy1 && !any; ++y)
+      for (int32_t y = iy0; y < iy1; ++y)
         for (int32_t x = ix0; x < ix1; ++x)
-          if (state[static_cast<size_t>(y) * c.width + x] == 2) {
-            any = true;
-            break;
-          }
-      if (!any) return;
+          busy[tile] += state[static_cast<size_t>(y) * c.width + x] == 2;
+    });
+    std::vector<int> order;
+    for (int t = 0; t < tx * ty; ++t)
+      if (busy[t] > 0) order.push_back(t);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return busy[a] > busy[b]; });
+    parallel_items(in.threads, static_cast<int>(order.size()), [&](int item) {
+      const int tile = order[item];
+      const int32_t ix0 = tile % tx * kTile, iy0 = tile / tx * kTile;
+      const int32_t ix1 = std::min(c.width, ix0 + kTile), iy1 = std::min(c.height, iy0 + kTile);
       const int32_t x0 = std::max(0, ix0 - kMargin), y0 = std::max(0, iy0 - kMargin);
       const int32_t x1 = std::min(c.width, ix1 + kMargin), y1 = std::min(c.height, iy1 + kMargin);
       const int32_t tw = x1 - x0;
@@ -154,10 +161,9 @@ ByteMask full_size_cut(const FullSizeInput& in) {
       for (int32_t y = y0; y < y1; ++y)
         for (int32_t x = x0; x < x1; ++x) {
           const size_t ci = static_cast<size_t>(y) * c.width + x;
-          if (state[ci] == 2)
-            local[static_cast<size_t>(y - y0) * tw + (x - x0)] =
-                static_cast<int32_t>(members.size()),
-                        members.push_back(ci);
+          if (state[ci] != 2) continue;
+          local[static_cast<size_t>(y - y0) * tw + (x - x0)] = static_cast<int32_t>(members.size());
+          members.push_back(ci);
         }
       const int n = static_cast<int>(members.size());
       MaxFlow flow(n, 4 * static_cast<int64_t>(n));
