@@ -47,10 +47,26 @@ ByteMask full_size_cut(const FullSizeInput& in) {
         fixed_side[i] = side;
       }
   });
+  // Free pixels are numbered in raster order: counted per row, the rows'
+  // first numbers added up, then filled in on threads.
+  std::vector<size_t> row_first(static_cast<size_t>(c.height) + 1, 0);
+  parallel_bands(in.threads, c.height, [&](int b, int e) {
+    for (int32_t y = b; y < e; ++y)
+      row_first[y + 1] = static_cast<size_t>(
+          std::count(&state[static_cast<size_t>(y) * c.width],
+                     &state[static_cast<size_t>(y) * c.width] + c.width, uint8_t{2}));
+  });
+  for (int32_t y = 0; y < c.height; ++y) row_first[y + 1] += row_first[y];
   std::vector<int32_t> node(cn, -1);
-  std::vector<size_t> free_px;
-  for (size_t i = 0; i < cn; ++i)
-    if (state[i] == 2) node[i] = static_cast<int32_t>(free_px.size()), free_px.push_back(i);
+  std::vector<size_t> free_px(row_first.back());
+  parallel_bands(in.threads, c.height, [&](int b, int e) {
+    for (int32_t y = b; y < e; ++y) {
+      size_t k = row_first[y];
+      for (size_t i = static_cast<size_t>(y) * c.width; i < static_cast<size_t>(y + 1) * c.width;
+           ++i)
+        if (state[i] == 2) node[i] = static_cast<int32_t>(k), free_px[k++] = i;
+    }
+  });
 
   const int d = in.object.dims;
   const int ch = im.channels;
@@ -202,10 +218,12 @@ ByteMask full_size_cut(const FullSizeInput& in) {
     });
     state.swap(decided);
   }
-  for (int32_t y = 0; y < c.height; ++y)
-    for (int32_t x = 0; x < c.width; ++x)
-      out.values[static_cast<size_t>(c.y + y) * W + c.x + x] =
-          state[static_cast<size_t>(y) * c.width + x] ? 255 : 0;
+  parallel_bands(in.threads, c.height, [&](int b, int e) {
+    for (int32_t y = b; y < e; ++y)
+      for (int32_t x = 0; x < c.width; ++x)
+        out.values[static_cast<size_t>(c.y + y) * W + c.x + x] =
+            state[static_cast<size_t>(y) * c.width + x] ? 255 : 0;
+  });
   return out;
 }
 
