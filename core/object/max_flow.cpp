@@ -73,7 +73,7 @@ void MaxFlow::augment(int a) {
       break;
     }
     b = std::min(b, arcs_[arcs_[p].sister].cap);
-    i = arcs_[p].head;
+    i = nodes_[i].up;
   }
   for (int i = arcs_[a].head;;) {
     const int p = nodes_[i].parent;
@@ -82,7 +82,7 @@ void MaxFlow::augment(int a) {
       break;
     }
     b = std::min(b, arcs_[p].cap);
-    i = arcs_[p].head;
+    i = nodes_[i].up;
   }
   arcs_[arcs_[a].sister].cap += b;
   arcs_[a].cap -= b;
@@ -96,7 +96,7 @@ void MaxFlow::augment(int a) {
     arcs_[p].cap += b;
     arcs_[arcs_[p].sister].cap -= b;
     if (arcs_[arcs_[p].sister].cap <= 0) nodes_[i].parent = kOrphan, orphans_.push_back(i);
-    i = arcs_[p].head;
+    i = nodes_[i].up;
   }
   for (int i = arcs_[a].head;;) {
     const int p = nodes_[i].parent;
@@ -108,7 +108,7 @@ void MaxFlow::augment(int a) {
     arcs_[arcs_[p].sister].cap += b;
     arcs_[p].cap -= b;
     if (arcs_[p].cap <= 0) nodes_[i].parent = kOrphan, orphans_.push_back(i);
-    i = arcs_[p].head;
+    i = nodes_[i].up;
   }
   flow_ += b;
 }
@@ -141,17 +141,18 @@ void MaxFlow::adopt(int i) {
         d = std::numeric_limits<int>::max();
         break;
       }
-      j = arcs_[p].head;
+      j = nodes_[j].up;
     }
     if (d == std::numeric_limits<int>::max()) continue;
     if (d < best_dist) best_dist = d, best_arc = a;
-    for (j = arcs_[a].head; nodes_[j].ts != time_; j = arcs_[nodes_[j].parent].head) {
+    for (j = arcs_[a].head; nodes_[j].ts != time_; j = nodes_[j].up) {
       nodes_[j].ts = time_;
       nodes_[j].dist = d--;
     }
   }
   if (best_arc != kFree) {
     nodes_[i].parent = best_arc;
+    nodes_[i].up = arcs_[best_arc].head;
     nodes_[i].ts = time_;
     nodes_[i].dist = best_dist + 1;
     return;
@@ -162,7 +163,7 @@ void MaxFlow::adopt(int i) {
     if (nj.sink != sink || nj.parent == kFree) continue;
     const float residual = sink ? arcs_[a].cap : arcs_[arcs_[a].sister].cap;
     if (residual > 0) activate(j);
-    if (nj.parent != kTerminal && nj.parent != kOrphan && arcs_[nj.parent].head == i) {
+    if (nj.parent != kTerminal && nj.parent != kOrphan && nj.up == i) {
       nj.parent = kOrphan;
       orphans_.push_back(j);
     }
@@ -202,6 +203,7 @@ double MaxFlow::solve() {
       if (nj.parent == kFree) {
         nj.sink = sink;
         nj.parent = arcs_[a].sister;
+        nj.up = i;
         nj.ts = nodes_[i].ts;
         nj.dist = nodes_[i].dist + 1;
         activate(j);
@@ -210,6 +212,7 @@ double MaxFlow::solve() {
         break;
       } else if (nj.ts <= nodes_[i].ts && nj.dist > nodes_[i].dist) {
         nj.parent = arcs_[a].sister;
+        nj.up = i;
         nj.ts = nodes_[i].ts;
         nj.dist = nodes_[i].dist + 1;
       }
