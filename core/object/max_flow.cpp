@@ -72,7 +72,7 @@ void MaxFlow::augment(int a) {
       b = std::min(b, nodes_[i].tr);
       break;
     }
-    b = std::min(b, arcs_[arcs_[p].sister].cap);
+    b = std::min(b, arcs_[nodes_[i].down].cap);
     i = nodes_[i].up;
   }
   for (int i = arcs_[a].head;;) {
@@ -94,8 +94,8 @@ void MaxFlow::augment(int a) {
       break;
     }
     arcs_[p].cap += b;
-    arcs_[arcs_[p].sister].cap -= b;
-    if (arcs_[arcs_[p].sister].cap <= 0) nodes_[i].parent = kOrphan, orphans_.push_back(i);
+    arcs_[nodes_[i].down].cap -= b;
+    if (arcs_[nodes_[i].down].cap <= 0) nodes_[i].parent = kOrphan, orphans_.push_back(i);
     i = nodes_[i].up;
   }
   for (int i = arcs_[a].head;;) {
@@ -105,7 +105,7 @@ void MaxFlow::augment(int a) {
       if (nodes_[i].tr >= 0) nodes_[i].parent = kOrphan, orphans_.push_back(i);
       break;
     }
-    arcs_[arcs_[p].sister].cap += b;
+    arcs_[nodes_[i].down].cap += b;
     arcs_[p].cap -= b;
     if (arcs_[p].cap <= 0) nodes_[i].parent = kOrphan, orphans_.push_back(i);
     i = nodes_[i].up;
@@ -153,6 +153,7 @@ void MaxFlow::adopt(int i) {
   if (best_arc != kFree) {
     nodes_[i].parent = best_arc;
     nodes_[i].up = arcs_[best_arc].head;
+    nodes_[i].down = arcs_[best_arc].sister;
     nodes_[i].ts = time_;
     nodes_[i].dist = best_dist + 1;
     return;
@@ -204,6 +205,7 @@ double MaxFlow::solve() {
         nj.sink = sink;
         nj.parent = arcs_[a].sister;
         nj.up = i;
+        nj.down = a;
         nj.ts = nodes_[i].ts;
         nj.dist = nodes_[i].dist + 1;
         activate(j);
@@ -213,6 +215,7 @@ double MaxFlow::solve() {
       } else if (nj.ts <= nodes_[i].ts && nj.dist > nodes_[i].dist) {
         nj.parent = arcs_[a].sister;
         nj.up = i;
+        nj.down = a;
         nj.ts = nodes_[i].ts;
         nj.dist = nodes_[i].dist + 1;
       }
