@@ -6,7 +6,7 @@
 namespace vilo::object {
 
 MaxFlow::MaxFlow(int nodes, int64_t edges) : nodes_(std::max(nodes, 0)) {
-  edges_.reserve(static_cast<size_t>(std::max<int64_t>(edges, 0)));
+  arcs_.reserve(static_cast<size_t>(std::max<int64_t>(edges, 0)) * 2);
 }
 
 void MaxFlow::add_terminal(int i, float s, float t) {
@@ -17,27 +17,11 @@ void MaxFlow::add_terminal(int i, float s, float t) {
 }
 
 void MaxFlow::add_edge(int i, int j, float cap_ij, float cap_ji) {
-  edges_.push_back({i, j, cap_ij, cap_ji});
-}
-
-// Arcs of one node next to each other make the scans of the searches and
-// repairs read memory in order; the last added arc comes first, as the
-// searches have always met them.
-void MaxFlow::lay_out_arcs() {
-  const int n = static_cast<int>(nodes_.size());
-  first_.assign(static_cast<size_t>(n) + 1, 0);
-  for (const Edge& e : edges_) ++first_[e.i + 1], ++first_[e.j + 1];
-  for (int i = 0; i < n; ++i) first_[i + 1] += first_[i];
-  std::vector<int> fill(first_.begin(), first_.end() - 1);
-  arcs_.resize(edges_.size() * 2);
-  for (size_t k = edges_.size(); k-- > 0;) {
-    const Edge& e = edges_[k];
-    const int a = fill[e.i]++, b = fill[e.j]++;
-    arcs_[a] = {e.j, b, e.cap_ij};
-    arcs_[b] = {e.i, a, e.cap_ji};
-  }
-  edges_.clear();
-  edges_.shrink_to_fit();
+  const int a = static_cast<int>(arcs_.size());
+  arcs_.push_back({j, nodes_[i].first, cap_ij});
+  arcs_.push_back({i, nodes_[j].first, cap_ji});
+  nodes_[i].first = a;
+  nodes_[j].first = a + 1;
 }
 
 void MaxFlow::activate(int i) {
@@ -66,13 +50,13 @@ int MaxFlow::next_active() {
 // a: arc from a source-tree node to a sink-tree node.
 void MaxFlow::augment(int a) {
   float b = arcs_[a].cap;
-  for (int i = arcs_[arcs_[a].sister].head;;) {
+  for (int i = arcs_[a ^ 1].head;;) {
     const int p = nodes_[i].parent;
     if (p == kTerminal) {
       b = std::min(b, nodes_[i].tr);
       break;
     }
-    b = std::min(b, arcs_[nodes_[i].down].cap);
+    b = std::min(b, arcs_[p ^ 1].cap);
     i = nodes_[i].up;
   }
   for (int i = arcs_[a].head;;) {
@@ -84,9 +68,9 @@ void MaxFlow::augment(int a) {
     b = std::min(b, arcs_[p].cap);
     i = nodes_[i].up;
   }
-  arcs_[arcs_[a].sister].cap += b;
+  arcs_[a ^ 1].cap += b;
   arcs_[a].cap -= b;
-  for (int i = arcs_[arcs_[a].sister].head;;) {
+  for (int i = arcs_[a ^ 1].head;;) {
     const int p = nodes_[i].parent;
     if (p == kTerminal) {
       nodes_[i].tr -= b;
@@ -94,8 +78,8 @@ void MaxFlow::augment(int a) {
       break;
     }
     arcs_[p].cap += b;
-    arcs_[nodes_[i].down].cap -= b;
-    if (arcs_[nodes_[i].down].cap <= 0) nodes_[i].parent = kOrphan, orphans_.push_back(i);
+    arcs_[p ^ 1].cap -= b;
+    if (arcs_[p ^ 1].cap <= 0) nodes_[i].parent = kOrphan, orphans_.push_back(i);
     i = nodes_[i].up;
   }
   for (int i = arcs_[a].head;;) {
@@ -105,7 +89,7 @@ void MaxFlow::augment(int a) {
       if (nodes_[i].tr >= 0) nodes_[i].parent = kOrphan, orphans_.push_back(i);
       break;
     }
-    arcs_[nodes_[i].down].cap += b;
+    arcs_[p ^ 1].cap += b;
     arcs_[p].cap -= b;
     if (arcs_[p].cap <= 0) nodes_[i].parent = kOrphan, orphans_.push_back(i);
     i = nodes_[i].up;
@@ -118,8 +102,8 @@ void MaxFlow::adopt(int i) {
   const bool sink = nodes_[i].sink;
   int best_arc = kFree;
   int best_dist = std::numeric_limits<int>::max();
-  for (int a = first_[i], end = first_[i + 1]; a < end; ++a) {
-    const float residual = sink ? arcs_[a].cap : arcs_[arcs_[a].sister].cap;
+  for (int a = nodes_[i].first; a >= 0; a = arcs_[a].next) {
+    const float residual = sink ? arcs_[a].cap : arcs_[a ^ 1].cap;
     if (residual <= 0) continue;
     int j = arcs_[a].head;
     if (nodes_[j].sink != sink || nodes_[j].parent == kFree) continue;
@@ -153,16 +137,15 @@ void MaxFlow::adopt(int i) {
   if (best_arc != kFree) {
     nodes_[i].parent = best_arc;
     nodes_[i].up = arcs_[best_arc].head;
-    nodes_[i].down = arcs_[best_arc].sister;
     nodes_[i].ts = time_;
     nodes_[i].dist = best_dist + 1;
     return;
   }
-  for (int a = first_[i], end = first_[i + 1]; a < end; ++a) {
+  for (int a = nodes_[i].first; a >= 0; a = arcs_[a].next) {
     const int j = arcs_[a].head;
     Node& nj = nodes_[j];
     if (nj.sink != sink || nj.parent == kFree) continue;
-    const float residual = sink ? arcs_[a].cap : arcs_[arcs_[a].sister].cap;
+    const float residual = sink ? arcs_[a].cap : arcs_[a ^ 1].cap;
     if (residual > 0) activate(j);
     if (nj.parent != kTerminal && nj.parent != kOrphan && nj.up == i) {
       nj.parent = kOrphan;
@@ -173,7 +156,6 @@ void MaxFlow::adopt(int i) {
 }
 
 double MaxFlow::solve() {
-  lay_out_arcs();
   const int n = static_cast<int>(nodes_.size());
   for (int i = 0; i < n; ++i) {
     Node& nd = nodes_[i];
@@ -196,26 +178,24 @@ double MaxFlow::solve() {
     current = -1;
     int path = -1;
     const bool sink = nodes_[i].sink;
-    for (int a = first_[i], end = first_[i + 1]; a < end; ++a) {
-      const float residual = sink ? arcs_[arcs_[a].sister].cap : arcs_[a].cap;
+    for (int a = nodes_[i].first; a >= 0; a = arcs_[a].next) {
+      const float residual = sink ? arcs_[a ^ 1].cap : arcs_[a].cap;
       if (residual <= 0) continue;
       const int j = arcs_[a].head;
       Node& nj = nodes_[j];
       if (nj.parent == kFree) {
         nj.sink = sink;
-        nj.parent = arcs_[a].sister;
+        nj.parent = (a ^ 1);
         nj.up = i;
-        nj.down = a;
         nj.ts = nodes_[i].ts;
         nj.dist = nodes_[i].dist + 1;
         activate(j);
       } else if (nj.sink != sink) {
-        path = sink ? arcs_[a].sister : a;
+        path = sink ? (a ^ 1) : a;
         break;
       } else if (nj.ts <= nodes_[i].ts && nj.dist > nodes_[i].dist) {
-        nj.parent = arcs_[a].sister;
+        nj.parent = (a ^ 1);
         nj.up = i;
-        nj.down = a;
         nj.ts = nodes_[i].ts;
         nj.dist = nodes_[i].dist + 1;
       }

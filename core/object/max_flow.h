@@ -24,21 +24,15 @@ class MaxFlow {
   bool source_side(int i) const;
 
  private:
-  // An edge as added; solve() lays the arcs out node by node.
-  struct Edge {
-    int i, j;
-    float cap_ij, cap_ji;
-  };
-  // Each node's arcs lie together (arcs_[first_[i]] to arcs_[first_[i + 1]]),
-  // in the reverse of the order they were added; sister is the reverse arc.
+  // Arcs come in pairs (2k, 2k + 1), so an arc's reverse is a ^ 1.
   struct Arc {
-    int head, sister;
+    int head, next;
     float cap;
   };
   struct Node {
+    int first = -1;
     int parent = -1;  // arc to the parent, or kTerminal / kOrphan / kFree
     int up = -1;      // the parent itself, while parent is an arc
-    int down = -1;    // and the arc from the parent back to the node
     int next_active = -1;
     int ts = 0, dist = 0;
     float tr = 0;  // source minus sink residual
@@ -49,10 +43,7 @@ class MaxFlow {
   int next_active();
   void augment(int a);
   void adopt(int i);
-  void lay_out_arcs();
   std::vector<Node> nodes_;
-  std::vector<Edge> edges_;
-  std::vector<int> first_;
   std::vector<Arc> arcs_;
   std::vector<int> orphans_;
   int queue_head_ = -1, queue_tail_ = -1;
