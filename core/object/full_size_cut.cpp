@@ -26,6 +26,9 @@ ByteMask full_size_cut(const FullSizeInput& in) {
   // 0 fixed background, 1 fixed object, 2 free.
   const size_t cn = static_cast<size_t>(c.width) * c.height;
   std::vector<uint8_t> state(cn);
+  // The working copy's side, which a free pixel keeps when it lies just
+  // outside a tile's graph.
+  std::vector<uint8_t> fixed_side(cn);
   parallel_bands(in.threads, c.height, [&](int b, int e) {
     for (int32_t y = b; y < e; ++y)
       for (int32_t x = 0; x < c.width; ++x) {
@@ -33,19 +36,37 @@ ByteMask full_size_cut(const FullSizeInput& in) {
         const float v = level.sample((x + 0.5) * in.sx, (y + 0.5) * in.sy);
         const bool doubtful =
             in.doubt && in.doubt->sample((x + 0.5) * in.sx, (y + 0.5) * in.sy) > 0.f;
-        uint8_t s = doubtful || (v > 0.01f && v < 0.99f) ? 2 : v >= 0.5f;
+        uint8_t side = v >= 0.5f;
+        uint8_t s = doubtful || (v > 0.01f && v < 0.99f) ? 2 : side;
         if (in.hints) {
           const Hint h = (*in.hints)[static_cast<size_t>(c.y + y) * W + c.x + x];
-          if (h == Hint::object) s = 1;
-          if (h == Hint::background) s = 0;
+          if (h == Hint::object) s = side = 1;
+          if (h == Hint::background) s = side = 0;
         }
         state[i] = s;
+        fixed_side[i] = side;
       }
   });
+  // Free pixels are numbered in raster order: counted per row, the rows'
+  // first numbers added up, then filled in on threads.
+  std::vector<size_t> row_first(static_cast<size_t>(c.height) + 1, 0);
+  parallel_bands(in.threads, c.height, [&](int b, int e) {
+    for (int32_t y = b; y < e; ++y)
+      row_first[y + 1] = static_cast<size_t>(
+          std::count(&state[static_cast<size_t>(y) * c.width],
+                     &state[static_cast<size_t>(y) * c.width] + c.width, uint8_t{2}));
+  });
+  for (int32_t y = 0; y < c.height; ++y) row_first[y + 1] += row_first[y];
   std::vector<int32_t> node(cn, -1);
-  std::vector<size_t> free_px;
-  for (size_t i = 0; i < cn; ++i)
-    if (state[i] == 2) node[i] = static_cast<int32_t>(free_px.size()), free_px.push_back(i);
+  std::vector<size_t> free_px(row_first.back());
+  parallel_bands(in.threads, c.height, [&](int b, int e) {
+    for (int32_t y = b; y < e; ++y) {
+      size_t k = row_first[y];
+      for (size_t i = static_cast<size_t>(y) * c.width; i < static_cast<size_t>(y + 1) * c.width;
+           ++i)
+        if (state[i] == 2) node[i] = static_cast<int32_t>(k), free_px[k++] = i;
+    }
+  });
 
   const int d = in.object.dims;
   const int ch = im.channels;
@@ -62,10 +83,12 @@ ByteMask full_size_cut(const FullSizeInput& in) {
   const size_t count = free_px.size();
   ByteMask out{W, H, std::vector<uint8_t>(static_cast<size_t>(W) * H, 0)};
   if (count > 0) {
+    constexpr size_t kChunk = 4096;
+    const int chunks = static_cast<int>((count + kChunk - 1) / kChunk);
     std::vector<float> feat(count * d), unary(count);
-    parallel_bands(in.threads, static_cast<int>((count + 255) / 256), [&](int b, int e) {
-      for (size_t k = static_cast<size_t>(b) * 256;
-           k < std::min(count, static_cast<size_t>(e) * 256); ++k) {
+    parallel_chunks(in.threads, chunks, [&](int chunk) {
+      const size_t first = static_cast<size_t>(chunk) * kChunk;
+      for (size_t k = first; k < std::min(count, first + kChunk); ++k) {
         float* f = &feat[k * d];
         feature(free_px[k], f);
         const size_t ci = free_px[k];
@@ -87,77 +110,120 @@ ByteMask full_size_cut(const FullSizeInput& in) {
       for (int k = 0; k < d; ++k) s += (a[k] - b[k]) * (a[k] - b[k]);
       return s;
     };
+    // Mean colour step between free horizontal neighbours, summed per fixed
+    // chunk and the chunks added in order, so the total is the same for
+    // every thread count.
+    std::vector<double> chunk_sum(chunks, 0.0);
+    std::vector<int64_t> chunk_pairs(chunks, 0);
+    parallel_chunks(in.threads, chunks, [&](int chunk) {
+      const size_t first = static_cast<size_t>(chunk) * kChunk;
+      for (size_t k = first; k < std::min(count, first + kChunk); ++k) {
+        const size_t ci = free_px[k];
+        const int32_t x = static_cast<int32_t>(ci % c.width);
+        if (x + 1 < c.width && node[ci + 1] >= 0) {
+          chunk_sum[chunk] += diff2(&feat[k * d], &feat[static_cast<size_t>(node[ci + 1]) * d]);
+          ++chunk_pairs[chunk];
+        }
+      }
+    });
     double sum = 0;
     int64_t pairs = 0;
-    for (size_t k = 0; k < count; ++k) {
-      const size_t ci = free_px[k];
-      const int32_t x = static_cast<int32_t>(ci % c.width);
-      float a[kMaxFeatures], b[kMaxFeatures];
-      colour_of(ci, a);
-      if (x + 1 < c.width && node[ci + 1] >= 0) colour_of(ci + 1, b), sum += diff2(a, b), ++pairs;
-    }
+    for (int k = 0; k < chunks; ++k) sum += chunk_sum[k], pairs += chunk_pairs[k];
     const float beta = static_cast<float>(
         (0.5 + 1.5 * in.params.edge_pull) /
         (2.0 * std::max(sum / static_cast<double>(std::max<int64_t>(pairs, 1)), 1e-6)));
     const float gamma = cut_smoothness(in.params);
-    MaxFlow flow(static_cast<int>(count), 4 * static_cast<int64_t>(count));
-    std::vector<float> src(count, 0.f), snk(count, 0.f);
-    for (size_t k = 0; k < count; ++k) (unary[k] > 0 ? src : snk)[k] += std::fabs(unary[k]);
     constexpr int kDx[8] = {1, -1, 0, 1, -1, 0, 1, -1}, kDy[8] = {0, 1, 1, 1, 0, -1, -1, -1};
     const float inv_sqrt2 = 1.f / std::sqrt(2.f);
-    // Neighbour weights (0 where the neighbour is outside the crop or is a
-    // free pixel met from its own side) for a block of free pixels at a time,
-    // worked out on threads and joined into the graph in order.
-    constexpr size_t kBlock = 8192;
-    std::vector<float> weight(std::min(count, kBlock) * 8);
-    for (size_t first = 0; first < count; first += kBlock) {
-      const size_t last = std::min(count, first + kBlock);
-      parallel_bands(in.threads, static_cast<int>((last - first + 63) / 64), [&](int b, int e) {
-        for (size_t k = first + static_cast<size_t>(b) * 64;
-             k < std::min(last, first + static_cast<size_t>(e) * 64); ++k) {
-          const size_t ci = free_px[k];
-          const int32_t x = static_cast<int32_t>(ci % c.width),
-                        y = static_cast<int32_t>(ci / c.width);
-          float a[kMaxFeatures], nb[kMaxFeatures];
-          colour_of(ci, a);
-          for (int q = 0; q < 8; ++q) {
-            float& wt = weight[(k - first) * 8 + q];
-            wt = 0.f;
-            const int32_t nx = x + kDx[q], ny = y + kDy[q];
-            if (nx < 0 || ny < 0 || nx >= c.width || ny >= c.height) continue;
-            const size_t cj = static_cast<size_t>(ny) * c.width + nx;
-            if (node[cj] >= 0 && q >= 4) continue;  // each free pair once, from its first half
-            colour_of(cj, nb);
-            wt = gamma * std::exp(-beta * diff2(a, nb)) * (kDx[q] && kDy[q] ? inv_sqrt2 : 1.f);
-          }
+    auto weight = [&](const float* a, size_t cj, int q) {
+      float nb[kMaxFeatures];
+      colour_of(cj, nb);
+      return gamma * std::exp(-beta * diff2(a, nb)) * (kDx[q] && kDy[q] ? inv_sqrt2 : 1.f);
+    };
+
+    // The band is cut tile by tile: each tile's free pixels, widened by a
+    // margin, make one small graph whose outside neighbours keep the working
+    // copy's side; only the tile's inner pixels take the answer. The grid is
+    // fixed by the crop alone, so the result never depends on the thread
+    // count. A wider margin lets an edge move further from where the working
+    // copy put it before a tile's border holds it back; a larger tile costs
+    // less overlap but gives fewer pieces to share out.
+    constexpr int32_t kTile = 256, kMargin = 32;
+    const int32_t tx = (c.width + kTile - 1) / kTile, ty = (c.height + kTile - 1) / kTile;
+    std::vector<uint8_t> decided(state);
+    // Free pixels inside each tile: tiles without any are left as they are,
+    // and the busiest go first so that no large one starts last.
+    std::vector<int64_t> busy(static_cast<size_t>(tx) * ty, 0);
+    parallel_chunks(in.threads, tx * ty, [&](int tile) {
+      const int32_t ix0 = tile % tx * kTile, iy0 = tile / tx * kTile;
+      const int32_t ix1 = std::min(c.width, ix0 + kTile), iy1 = std::min(c.height, iy0 + kTile);
+      for (int32_t y = iy0; y < iy1; ++y)
+        for (int32_t x = ix0; x < ix1; ++x)
+          busy[tile] += state[static_cast<size_t>(y) * c.width + x] == 2;
+    });
+    std::vector<int> order;
+    for (int t = 0; t < tx * ty; ++t)
+      if (busy[t] > 0) order.push_back(t);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return busy[a] > busy[b]; });
+    parallel_items(in.threads, static_cast<int>(order.size()), [&](int item) {
+      const int tile = order[item];
+      const int32_t ix0 = tile % tx * kTile, iy0 = tile / tx * kTile;
+      const int32_t ix1 = std::min(c.width, ix0 + kTile), iy1 = std::min(c.height, iy0 + kTile);
+      const int32_t x0 = std::max(0, ix0 - kMargin), y0 = std::max(0, iy0 - kMargin);
+      const int32_t x1 = std::min(c.width, ix1 + kMargin), y1 = std::min(c.height, iy1 + kMargin);
+      const int32_t tw = x1 - x0;
+      std::vector<int32_t> local(static_cast<size_t>(tw) * (y1 - y0), -1);
+      std::vector<size_t> members;
+      for (int32_t y = y0; y < y1; ++y)
+        for (int32_t x = x0; x < x1; ++x) {
+          const size_t ci = static_cast<size_t>(y) * c.width + x;
+          if (state[ci] != 2) continue;
+          local[static_cast<size_t>(y - y0) * tw + (x - x0)] = static_cast<int32_t>(members.size());
+          members.push_back(ci);
         }
-      });
-      for (size_t k = first; k < last; ++k) {
-        const size_t ci = free_px[k];
+      const int n = static_cast<int>(members.size());
+      MaxFlow flow(n, 4 * static_cast<int64_t>(n));
+      std::vector<float> src(n, 0.f), snk(n, 0.f);
+      for (int k = 0; k < n; ++k) {
+        const float u = unary[static_cast<size_t>(node[members[k]])];
+        (u > 0 ? src : snk)[k] += std::fabs(u);
+      }
+      for (int k = 0; k < n; ++k) {
+        const size_t ci = members[k];
         const int32_t x = static_cast<int32_t>(ci % c.width),
                       y = static_cast<int32_t>(ci / c.width);
+        const float* a = &feat[static_cast<size_t>(node[ci]) * d];
         for (int q = 0; q < 8; ++q) {
           const int32_t nx = x + kDx[q], ny = y + kDy[q];
           if (nx < 0 || ny < 0 || nx >= c.width || ny >= c.height) continue;
           const size_t cj = static_cast<size_t>(ny) * c.width + nx;
-          const bool other_free = node[cj] >= 0;
-          if (other_free && q >= 4) continue;
-          const float wt = weight[(k - first) * 8 + q];
-          if (other_free)
-            flow.add_edge(static_cast<int>(k), node[cj], wt, wt);
+          const bool inside = nx >= x0 && nx < x1 && ny >= y0 && ny < y1;
+          const int32_t other = inside ? local[static_cast<size_t>(ny - y0) * tw + (nx - x0)] : -1;
+          if (other >= 0 && q >= 4) continue;  // each free pair once, from its first half
+          const float wt = weight(a, cj, q);
+          if (other >= 0)
+            flow.add_edge(k, other, wt, wt);
           else
-            (state[cj] == 1 ? src : snk)[k] += wt;
+            (fixed_side[cj] ? src : snk)[k] += wt;
         }
       }
-    }
-    for (size_t k = 0; k < count; ++k) flow.add_terminal(static_cast<int>(k), src[k], snk[k]);
-    flow.solve();
-    for (size_t k = 0; k < count; ++k) state[free_px[k]] = flow.source_side(static_cast<int>(k));
+      for (int k = 0; k < n; ++k) flow.add_terminal(k, src[k], snk[k]);
+      flow.solve();
+      for (int k = 0; k < n; ++k) {
+        const size_t ci = members[k];
+        const int32_t x = static_cast<int32_t>(ci % c.width),
+                      y = static_cast<int32_t>(ci / c.width);
+        if (x >= ix0 && x < ix1 && y >= iy0 && y < iy1) decided[ci] = flow.source_side(k);
+      }
+    });
+    state.swap(decided);
   }
-  for (int32_t y = 0; y < c.height; ++y)
-    for (int32_t x = 0; x < c.width; ++x)
-      out.values[static_cast<size_t>(c.y + y) * W + c.x + x] =
-          state[static_cast<size_t>(y) * c.width + x] ? 255 : 0;
+  parallel_bands(in.threads, c.height, [&](int b, int e) {
+    for (int32_t y = b; y < e; ++y)
+      for (int32_t x = 0; x < c.width; ++x)
+        out.values[static_cast<size_t>(c.y + y) * W + c.x + x] =
+            state[static_cast<size_t>(y) * c.width + x] ? 255 : 0;
+  });
   return out;
 }
 

@@ -57,7 +57,7 @@ void MaxFlow::augment(int a) {
       break;
     }
     b = std::min(b, arcs_[p ^ 1].cap);
-    i = arcs_[p].head;
+    i = nodes_[i].up;
   }
   for (int i = arcs_[a].head;;) {
     const int p = nodes_[i].parent;
@@ -66,7 +66,7 @@ void MaxFlow::augment(int a) {
       break;
     }
     b = std::min(b, arcs_[p].cap);
-    i = arcs_[p].head;
+    i = nodes_[i].up;
   }
   arcs_[a ^ 1].cap += b;
   arcs_[a].cap -= b;
@@ -80,7 +80,7 @@ void MaxFlow::augment(int a) {
     arcs_[p].cap += b;
     arcs_[p ^ 1].cap -= b;
     if (arcs_[p ^ 1].cap <= 0) nodes_[i].parent = kOrphan, orphans_.push_back(i);
-    i = arcs_[p].head;
+    i = nodes_[i].up;
   }
   for (int i = arcs_[a].head;;) {
     const int p = nodes_[i].parent;
@@ -92,7 +92,7 @@ void MaxFlow::augment(int a) {
     arcs_[p ^ 1].cap += b;
     arcs_[p].cap -= b;
     if (arcs_[p].cap <= 0) nodes_[i].parent = kOrphan, orphans_.push_back(i);
-    i = arcs_[p].head;
+    i = nodes_[i].up;
   }
   flow_ += b;
 }
@@ -125,17 +125,18 @@ void MaxFlow::adopt(int i) {
         d = std::numeric_limits<int>::max();
         break;
       }
-      j = arcs_[p].head;
+      j = nodes_[j].up;
     }
     if (d == std::numeric_limits<int>::max()) continue;
     if (d < best_dist) best_dist = d, best_arc = a;
-    for (j = arcs_[a].head; nodes_[j].ts != time_; j = arcs_[nodes_[j].parent].head) {
+    for (j = arcs_[a].head; nodes_[j].ts != time_; j = nodes_[j].up) {
       nodes_[j].ts = time_;
       nodes_[j].dist = d--;
     }
   }
   if (best_arc != kFree) {
     nodes_[i].parent = best_arc;
+    nodes_[i].up = arcs_[best_arc].head;
     nodes_[i].ts = time_;
     nodes_[i].dist = best_dist + 1;
     return;
@@ -146,7 +147,7 @@ void MaxFlow::adopt(int i) {
     if (nj.sink != sink || nj.parent == kFree) continue;
     const float residual = sink ? arcs_[a].cap : arcs_[a ^ 1].cap;
     if (residual > 0) activate(j);
-    if (nj.parent != kTerminal && nj.parent != kOrphan && arcs_[nj.parent].head == i) {
+    if (nj.parent != kTerminal && nj.parent != kOrphan && nj.up == i) {
       nj.parent = kOrphan;
       orphans_.push_back(j);
     }
@@ -185,6 +186,7 @@ double MaxFlow::solve() {
       if (nj.parent == kFree) {
         nj.sink = sink;
         nj.parent = (a ^ 1);
+        nj.up = i;
         nj.ts = nodes_[i].ts;
         nj.dist = nodes_[i].dist + 1;
         activate(j);
@@ -193,6 +195,7 @@ double MaxFlow::solve() {
         break;
       } else if (nj.ts <= nodes_[i].ts && nj.dist > nodes_[i].dist) {
         nj.parent = (a ^ 1);
+        nj.up = i;
         nj.ts = nodes_[i].ts;
         nj.dist = nodes_[i].dist + 1;
       }

@@ -32,6 +32,7 @@ class MaxFlow {
   struct Node {
     int first = -1;
     int parent = -1;  // arc to the parent, or kTerminal / kOrphan / kFree
+    int up = -1;      // the parent itself, while parent is an arc
     int next_active = -1;
     int ts = 0, dist = 0;
     float tr = 0;  // source minus sink residual

@@ -109,4 +109,30 @@ void parallel_chunks(int threads, int chunks, Fn&& fn) {
   });
 }
 
+// Calls fn(item) for every item in [0, count), one item at a time to
+// whichever thread comes free: for a few large pieces of work of uneven size
+// (put the largest first), where grouping them into ranges would leave one
+// thread with several large ones.
+template <class Fn>
+void parallel_items(int threads, int count, Fn&& fn) {
+  const int n = std::max(1, std::min(threads, count));
+  if (n <= 1) {
+    for (int i = 0; i < count; ++i) fn(i);
+    return;
+  }
+  std::atomic<int> next{0};
+  auto worker = [&fn, &next, count](int) {
+    for (int i = next++; i < count; i = next++) fn(i);
+  };
+  if (WorkerPool* pool = current_pool(); pool && pool->size() >= n) {
+    pool->run(n, worker);
+    return;
+  }
+  std::vector<std::thread> spawned;
+  spawned.reserve(n - 1);
+  for (int t = 1; t < n; ++t) spawned.emplace_back(worker, t);
+  worker(0);
+  for (auto& th : spawned) th.join();
+}
+
 }  // namespace vilo::object

@@ -102,6 +102,23 @@ TEST(SelectObjectRegion, ResultDoesNotDependOnThreadCount) {
   }
 }
 
+TEST(SelectObjectRegion, FullSizeTilesGiveOneMaskOnAnyThreadCount) {
+  // Large enough to be cut at full size over many tiles, which go to
+  // whichever thread is free: the mask must not depend on the thread count,
+  // and the tiles must all land where they belong.
+  const int w = 900, h = 700;
+  const Scene s = paint(w, h, 0.3f, 0.7f, 0.2f, disc(450, 350, 290));
+  const ObjectStart st = ellipse(w, h, 450, 350, 400, 330);
+  const ObjectResult one = select_object_region(s.image, st, nullptr, {}, 1);
+  ASSERT_EQ(one.status, ObjectStatus::done);
+  EXPECT_GE(iou(one.coverage, s.truth), 0.99);
+  for (int threads : {3, 8}) {
+    SCOPED_TRACE(threads);
+    EXPECT_EQ(select_object_region(s.image, st, nullptr, {}, threads).coverage.values,
+              one.coverage.values);
+  }
+}
+
 TEST(SelectObjectRegion, HintsOverrideTheLearnedLookWhereBrushed) {
   // Two discs; a background stroke on the right one leaves only the left,
   // also when the two look alike (the stroke's look is background only
