@@ -165,7 +165,15 @@ ByteMask full_size_cut(const FullSizeInput& in) {
     for (int t = 0; t < tx * ty; ++t)
       if (busy[t] > 0) order.push_back(t);
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return busy[a] > busy[b]; });
-    parallel_items(in.threads, static_cast<int>(order.size()), [&](int item) {
+    // Each tile in flight holds its own graph: on a small drawable the band
+    // is short and more threads would only raise the peak, not the speed.
+    // The result does not depend on how many share the tiles.
+    constexpr int64_t kFreePixelsPerThread = 48 * 1024;
+    int64_t free_pixels = 0;
+    for (const int64_t b : busy) free_pixels += b;
+    const int tile_threads = static_cast<int>(std::clamp<int64_t>(
+        free_pixels / kFreePixelsPerThread, 1, std::max(1, in.threads)));
+    parallel_items(tile_threads, static_cast<int>(order.size()), [&](int item) {
       const int tile = order[item];
       const int32_t ix0 = tile % tx * kTile, iy0 = tile / tx * kTile;
       const int32_t ix1 = std::min(c.width, ix0 + kTile), iy1 = std::min(c.height, iy0 + kTile);
