@@ -8,10 +8,11 @@
 
 #include "core/procedures/object_dialog_texts.h"
 #include "core/procedures/object_hints_brush.h"
+#include "gimp2/host_threads.h"
 #include "gimp2/i18n.h"
-#include "gtk/object_preview.h"
 #include "gimp2/object_preview_run.h"
 #include "gimp2/object_progress.h"
+#include "gtk/object_preview.h"
 
 // How the result of OK relates to the preview: a preview run is the full
 // run (the whole drawable goes in; the engine works on its own reduced copy

@@ -7,8 +7,8 @@
 
 #include "core/procedures/object_registration.h"
 #include "core/procedures/object_worker.h"
-#include "core/procedures/thread_count.h"
 #include "gimp2/fault_point.h"
+#include "gimp2/host_threads.h"
 #include "gimp2/i18n.h"
 #include "gimp2/object_progress.h"
 #include "gimp2/object_start.h"
@@ -56,13 +56,6 @@ ObjectInputs read_object_inputs(gint32 image, gint32 drawable) {
 ObjectHints read_hints(gint32 channel, const DrawableArea& area) {
   if (channel < 0) return nullptr;
   return hints_of_bytes(read_channel_area(channel, area, HINTS_FORMAT));
-}
-
-int host_thread_count() {
-  gchar* value = gimp_gimprc_query("num-processors");
-  const int threads = thread_count_of(value);
-  g_free(value);
-  return threads;
 }
 
 namespace {

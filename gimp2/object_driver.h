@@ -28,8 +28,6 @@ ObjectInputs read_object_inputs(gint32 image, gint32 drawable);
 // The hints of a channel over the drawable's area; null for -1.
 ObjectHints read_hints(gint32 channel, const DrawableArea& area);
 
-int host_thread_count();
-
 // Runs the engine with the host's progress bar and applies its result.
 // `*message` is set (translated) on anything but success.
 CallStatus run_object_selection(const ObjectInputs& inputs, const ObjectHints& hints,

@@ -9,9 +9,9 @@
 #include "core/geometry/frame_contour.h"
 #include "core/geometry/stroke.h"
 #include "core/procedures/snake_settings.h"
-#include "core/procedures/thread_count.h"
 #include "gimp2/fault_point.h"
 #include "gimp2/host_progress.h"
+#include "gimp2/host_threads.h"
 #include "gimp2/i18n.h"
 #include "gimp2/read_intensity.h"
 #include "gimp2/run_guard.h"
@@ -133,14 +133,12 @@ std::optional<Outline> outline_from_selection(gint32 image, gint32 drawable, Ima
 
   Outline outline;
   const std::vector<gint32> strokes = strokes_of(*made);
-  for (gint32 stroke : strokes) {
-    if (stroke_is_closed(*made, stroke)) outline.strokes.push_back(closed_stroke(*made, stroke));
-  }
-  // A path of open strokes only: its first stroke, closed, as for a path of
-  // the user's.
-  if (outline.strokes.empty() && !strokes.empty()) {
-    outline.strokes.push_back(closed_stroke(*made, strokes[0]));
-  }
+  std::vector<bool> closed;
+  for (gint32 stroke : strokes) closed.push_back(stroke_is_closed(*made, stroke));
+  // A path of open strokes only gives its first stroke, closed, as for a
+  // path of the user's.
+  for (size_t k : strokes_to_fit(closed))
+    outline.strokes.push_back(closed_stroke(*made, strokes[k]));
   gimp_image_remove_vectors(image, *made);
   guard.release(*made);
   if (outline.strokes.empty()) return std::nullopt;
@@ -159,13 +157,6 @@ Outline outline_from_paths(gint32 image) {
     outline.strokes.push_back(closed_stroke(paths[0], strokes[0]));
   }
   return outline;
-}
-
-int thread_count() {
-  gchar* value = gimp_gimprc_query("num-processors");
-  const int threads = thread_count_of(value);
-  g_free(value);
-  return threads;
 }
 
 // The result path, one closed Bezier stroke per part, becomes the selection
@@ -237,7 +228,7 @@ RunOutcome select_object(gint32 image, gint32 drawable, const SnakeSettings& set
         fault_point("working_layer");
         return intensity;
       },
-      settings, thread_count(), progress);
+      settings, host_thread_count(), progress);
   fault_point("after_snake");
 
   shift_strokes(outline.strokes, offsets.x, offsets.y);

@@ -8,7 +8,7 @@
 #include "core/procedures/object_progress_steps.h"
 #include "core/procedures/object_registration.h"
 #include "core/procedures/object_worker.h"
-#include "core/procedures/thread_count.h"
+#include "gimp3/host_threads.h"
 #include "gimp3/i18n.h"
 #include "gimp3/run_guard.h"
 
@@ -182,13 +182,6 @@ ObjectInputs read_object_inputs(GimpImage* image, GimpDrawable* drawable) {
 ObjectHints read_object_hints(GimpChannel* channel, const ObjectArea& area) {
   if (channel == nullptr) return nullptr;
   return hints_of_bytes(read_channel_area(GIMP_DRAWABLE(channel), area, HINTS_FORMAT));
-}
-
-int host_thread_count() {
-  gchar* value = gimp_gimprc_query("num-processors");
-  const int threads = thread_count_of(value);
-  g_free(value);
-  return threads;
 }
 
 CallStatus finish_object_run(const ObjectInputs& inputs, ObjectWorker& worker,

@@ -31,8 +31,6 @@ ObjectInputs read_object_inputs(GimpImage* image, GimpDrawable* drawable);
 // The hints of a channel over the drawable's area; null for none.
 ObjectHints read_object_hints(GimpChannel* channel, const ObjectArea& area);
 
-int host_thread_count();
-
 // Runs the engine with GIMP's progress bar and applies its result.
 // `*message` is set (translated) on anything but success.
 CallStatus run_object_selection(const ObjectInputs& inputs, const ObjectHints& hints,

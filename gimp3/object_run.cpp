@@ -10,22 +10,9 @@
 #include "gimp3/object_config.h"
 #include "gimp3/object_dialog.h"
 #include "gimp3/object_image.h"
+#include "gimp3/procedure_returns.h"
 
 namespace {
-
-GimpValueArray* failure(GimpProcedure* procedure, CallStatus status, const char* message) {
-  GError* error = message != nullptr
-                      ? g_error_new_literal(g_quark_from_static_string("vilo"), 0, message)
-                      : nullptr;
-  // The return values take the error over.
-  return gimp_procedure_new_return_values(procedure, static_cast<GimpPDBStatusType>(status), error);
-}
-
-int drawable_count(GimpDrawable** drawables) {
-  int count = 0;
-  for (GimpDrawable** d = drawables; d != nullptr && *d != nullptr; ++d) ++count;
-  return count;
-}
 
 // The config's reference to the hints channel, dropped on every way out.
 struct ChannelRef {
@@ -43,33 +30,33 @@ GimpValueArray* run_object_procedure(GimpProcedure* procedure, GimpRunMode run_m
   // The engine looks at one drawable's pixels; picking one of several for
   // the caller would hide a mistake.
   if (image == nullptr || drawable_count(drawables) != 1) {
-    return failure(procedure, CallStatus::calling_error,
-                   _("Vilo works on exactly one drawable: select one layer or channel."));
+    return procedure_failure(procedure, CallStatus::calling_error,
+                             _("Vilo works on exactly one drawable: select one layer or channel."));
   }
   GimpDrawable* drawable = drawables[0];
   if (gimp_item_get_image(GIMP_ITEM(drawable)) != image) {
-    return failure(procedure, CallStatus::calling_error,
-                   _("The drawable does not belong to the image."));
+    return procedure_failure(procedure, CallStatus::calling_error,
+                             _("The drawable does not belong to the image."));
   }
   // GIMP has filled the config from the arguments or the last values and
   // keeps it as the next last values; every argument is there, GIMP filling
   // in defaults for those left out.
   const ObjectRunPlan plan = plan_object_run(static_cast<int32_t>(run_mode), OBJECT_ARGUMENT_COUNT);
-  if (plan.status != CallStatus::success) return failure(procedure, plan.status, nullptr);
+  if (plan.status != CallStatus::success) return procedure_failure(procedure, plan.status, nullptr);
 
   ObjectSettings settings = object_settings_from_config(config);
   if (const char* problem = object_settings_problem(settings)) {
     // Passed by the caller, or stored by GIMP from an earlier run.
-    return failure(procedure,
-                   plan.source == SettingsSource::arguments ? CallStatus::calling_error
-                                                            : CallStatus::execution_error,
-                   _(problem));
+    return procedure_failure(procedure,
+                             plan.source == SettingsSource::arguments ? CallStatus::calling_error
+                                                                      : CallStatus::execution_error,
+                             _(problem));
   }
   ChannelRef hints_channel{plan.hints_argument ? object_hints_from_config(config) : nullptr};
   if (hints_channel.channel != nullptr &&
       gimp_item_get_image(GIMP_ITEM(hints_channel.channel)) != image) {
-    return failure(procedure, CallStatus::calling_error,
-                   _("The hints must be a channel of the image, or -1 for none."));
+    return procedure_failure(procedure, CallStatus::calling_error,
+                             _("The hints must be a channel of the image, or -1 for none."));
   }
 
   // libgimp sets GEGL up for buffers only; the engine's pixels need babl's
@@ -97,6 +84,6 @@ GimpValueArray* run_object_procedure(GimpProcedure* procedure, GimpRunMode run_m
     message = _("The selection could not be computed: the image is unchanged.");
   }
   if (status == CallStatus::success && plan.flush_displays) gimp_displays_flush();
-  if (status != CallStatus::success) return failure(procedure, status, message);
+  if (status != CallStatus::success) return procedure_failure(procedure, status, message);
   return gimp_procedure_new_return_values(procedure, GIMP_PDB_SUCCESS, nullptr);
 }

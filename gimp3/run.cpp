@@ -10,33 +10,12 @@
 #include "gimp3/config_settings.h"
 #include "gimp3/i18n.h"
 #include "gimp3/options_dialog.h"
+#include "gimp3/procedure_returns.h"
 #include "gimp3/select_object.h"
 
-static_assert(static_cast<int>(CallStatus::success) == GIMP_PDB_SUCCESS);
-static_assert(static_cast<int>(CallStatus::calling_error) == GIMP_PDB_CALLING_ERROR);
-static_assert(static_cast<int>(CallStatus::cancel) == GIMP_PDB_CANCEL);
-static_assert(static_cast<int>(CallStatus::execution_error) == GIMP_PDB_EXECUTION_ERROR);
 static_assert(static_cast<int>(RUN_INTERACTIVE) == static_cast<int>(GIMP_RUN_INTERACTIVE));
 static_assert(static_cast<int>(RUN_NONINTERACTIVE) == static_cast<int>(GIMP_RUN_NONINTERACTIVE));
 static_assert(static_cast<int>(RUN_WITH_LAST_VALS) == static_cast<int>(GIMP_RUN_WITH_LAST_VALS));
-
-namespace {
-
-GimpValueArray* failure(GimpProcedure* procedure, CallStatus status, const char* message) {
-  GError* error = message != nullptr
-                      ? g_error_new_literal(g_quark_from_static_string("vilo"), 0, message)
-                      : nullptr;
-  // The return values take the error over.
-  return gimp_procedure_new_return_values(procedure, static_cast<GimpPDBStatusType>(status), error);
-}
-
-int drawable_count(GimpDrawable** drawables) {
-  int count = 0;
-  for (GimpDrawable** d = drawables; d != nullptr && *d != nullptr; ++d) ++count;
-  return count;
-}
-
-}  // namespace
 
 GimpValueArray* run_snake_procedure(GimpProcedure* procedure, GimpRunMode run_mode,
                                     GimpImage* image, GimpDrawable** drawables,
@@ -44,12 +23,12 @@ GimpValueArray* run_snake_procedure(GimpProcedure* procedure, GimpRunMode run_mo
   // The snake follows one drawable's pixels; picking one of several for the
   // caller would hide a mistake.
   if (image == nullptr || drawable_count(drawables) != 1) {
-    return failure(procedure, CallStatus::calling_error,
-                   _("Vilo works on exactly one drawable: select one layer or channel."));
+    return procedure_failure(procedure, CallStatus::calling_error,
+                             _("Vilo works on exactly one drawable: select one layer or channel."));
   }
   // A drawable of another image would be read in place of this image's own.
   if (gimp_item_get_image(GIMP_ITEM(drawables[0])) != image) {
-    return failure(procedure, CallStatus::calling_error, nullptr);
+    return procedure_failure(procedure, CallStatus::calling_error, nullptr);
   }
   // GIMP has already filled the config from the arguments or the last
   // values, and keeps it as the next last values: only the dialog, the
@@ -57,15 +36,15 @@ GimpValueArray* run_snake_procedure(GimpProcedure* procedure, GimpRunMode run_mo
   // always complete, GIMP filling in defaults for arguments left out.
   const RunPlan plan =
       plan_run(gimp_procedure_get_name(procedure), static_cast<int32_t>(run_mode), ARGUMENT_COUNT);
-  if (plan.status != CallStatus::success) return failure(procedure, plan.status, nullptr);
+  if (plan.status != CallStatus::success) return procedure_failure(procedure, plan.status, nullptr);
   const SnakeSettings settings = settings_from_config(config);
   if (run_mode == GIMP_RUN_NONINTERACTIVE) {
     if (const char* refused = refused_arguments(settings)) {
-      return failure(procedure, CallStatus::calling_error, _(refused));
+      return procedure_failure(procedure, CallStatus::calling_error, _(refused));
     }
   }
   if (plan.show_dialog && !options_dialog(procedure, config)) {
-    return failure(procedure, CallStatus::cancel, nullptr);
+    return procedure_failure(procedure, CallStatus::cancel, nullptr);
   }
 
   // The error boundary: nothing thrown below may unwind into libgimp, which
@@ -84,6 +63,6 @@ GimpValueArray* run_snake_procedure(GimpProcedure* procedure, GimpRunMode run_mo
     message = _("The selection could not be computed: the image is unchanged.");
   }
   if (plan.flush_displays) gimp_displays_flush();
-  if (message != nullptr) return failure(procedure, CallStatus::execution_error, message);
+  if (message != nullptr) return procedure_failure(procedure, CallStatus::execution_error, message);
   return gimp_procedure_new_return_values(procedure, GIMP_PDB_SUCCESS, nullptr);
 }

@@ -9,8 +9,8 @@
 #include "core/geometry/frame_contour.h"
 #include "core/geometry/stroke.h"
 #include "core/procedures/snake_settings.h"
-#include "core/procedures/thread_count.h"
 #include "gimp3/host_progress.h"
+#include "gimp3/host_threads.h"
 #include "gimp3/i18n.h"
 #include "gimp3/read_intensity.h"
 #include "gimp3/run_guard.h"
@@ -100,14 +100,12 @@ std::optional<Outline> outline_from_selection(GimpImage* image, GimpDrawable* dr
 
   Outline outline;
   const std::vector<gint> strokes = strokes_of(made);
-  for (gint stroke : strokes) {
-    if (stroke_is_closed(made, stroke)) outline.strokes.push_back(closed_stroke(made, stroke));
-  }
-  // A path of open strokes only: its first stroke, closed, as for a path of
-  // the user's.
-  if (outline.strokes.empty() && !strokes.empty()) {
-    outline.strokes.push_back(closed_stroke(made, strokes[0]));
-  }
+  std::vector<bool> closed;
+  for (gint stroke : strokes) closed.push_back(stroke_is_closed(made, stroke));
+  // A path of open strokes only gives its first stroke, closed, as for a
+  // path of the user's.
+  for (size_t k : strokes_to_fit(closed))
+    outline.strokes.push_back(closed_stroke(made, strokes[k]));
   gimp_image_remove_path(image, made);
   guard.release(made);
   if (outline.strokes.empty()) return std::nullopt;
@@ -126,13 +124,6 @@ Outline outline_from_paths(GimpImage* image) {
     outline.strokes.push_back(closed_stroke(paths[0], strokes[0]));
   }
   return outline;
-}
-
-int thread_count() {
-  gchar* value = gimp_gimprc_query("num-processors");
-  const int threads = thread_count_of(value);
-  g_free(value);
-  return threads;
 }
 
 // The result replaces the selection as the 2.10 host makes it: antialiased,
@@ -204,7 +195,7 @@ RunOutcome select_object(GimpImage* image, GimpDrawable* drawable, const SnakeSe
   GimpProgress progress;
   fit_strokes(
       outline.strokes, [drawable, blur] { return read_intensity(drawable, blur); }, settings,
-      thread_count(), progress);
+      host_thread_count(), progress);
 
   shift_strokes(outline.strokes, offsets.x, offsets.y);
   if (!apply_result(image, outline.strokes, settings, !outline.from_frame, guard)) {

@@ -2,6 +2,15 @@
 
 #include <utility>
 
+std::vector<size_t> strokes_to_fit(const std::vector<bool>& closed) {
+  std::vector<size_t> fitted;
+  for (size_t k = 0; k < closed.size(); ++k) {
+    if (closed[k]) fitted.push_back(k);
+  }
+  if (fitted.empty() && !closed.empty()) fitted.push_back(0);
+  return fitted;
+}
+
 SnakeParams snake_params_of(const SnakeSettings& settings) {
   SnakeParams params;
   params.iterations = settings.iterations;

@@ -12,6 +12,11 @@
 #include "core/procedures/settings.h"
 #include "core/snake/snake.h"
 
+// Which strokes of the path traced from a selection are fitted, by whether
+// each is closed: every closed one (an outer outline or a hole); a path of
+// open strokes only gives its first. Indices into the path's strokes.
+std::vector<size_t> strokes_to_fit(const std::vector<bool>& closed);
+
 // The record's flags decided once: `stopping`, `iterations_force` and
 // `auto_iterations` count only when exactly 1, `image_force` when not 0.
 SnakeParams snake_params_of(const SnakeSettings& settings);

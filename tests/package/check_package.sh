@@ -11,38 +11,8 @@ set -u
 here=$(cd "$(dirname "$0")" && pwd)
 source=${1:-$(cd "$here/../.." && pwd)}
 . "$source/tests/e2e/lib.sh"
-package=gimp-plugin-vilo
-
-[ "$(id -u)" -eq 0 ] || { echo "skipped: needs root (dpkg -i)"; exit 77; }
-if dpkg-query -W -f='${Status}' $package 2>/dev/null | grep -q "ok installed"; then
-  echo "skipped: $package is already installed; remove it to run this test"
-  exit 77
-fi
-for tool in dpkg-buildpackage dh lintian; do
-  command -v $tool >/dev/null || { echo "missing $tool (apt-get install devscripts debhelper lintian)"; exit 1; }
-done
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/vilo-package.XXXXXX")
-installed=""
-cleanup() {
-  [ -z "$installed" ] || dpkg -r $package >/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM
-status=0
-check() {  # condition text
-  if eval "$1"; then echo "ok   $2"; else echo "FAIL $2"; status=1; fi
-}
-
-# The tracked and new files of the working tree, without build folders.
-mkdir "$work/vilo"
-(cd "$source" && git ls-files -co --exclude-standard -z | grep -zv '^build/' |
-  xargs -0 tar cf - 2>/dev/null) | tar xf - -C "$work/vilo"
-(cd "$work/vilo" && dpkg-buildpackage -b -us -uc) >"$work/build.log" 2>&1 ||
-  { tail -n 40 "$work/build.log"; echo "FAIL the package build"; exit 1; }
-deb=$(ls "$work"/${package}_*.deb)
-echo "ok   built $(basename "$deb")"
+. "$here/package_lib.sh"
+build_package
 
 lintian --fail-on none --display-info --pedantic "$work"/*.changes >"$work/lintian.log" 2>&1
 cat "$work/lintian.log"

@@ -9,39 +9,8 @@
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 source=${1:-$(cd "$here/../.." && pwd)}
-package=gimp-plugin-vilo
-
-[ "$(id -u)" -eq 0 ] || { echo "skipped: needs root (dpkg -i)"; exit 77; }
-if dpkg-query -W -f='${Status}' $package 2>/dev/null | grep -q "ok installed"; then
-  echo "skipped: $package is already installed; remove it to run this test"
-  exit 77
-fi
-for tool in dpkg-buildpackage dh lintian; do
-  command -v $tool >/dev/null || { echo "missing $tool (apt-get install dpkg-dev debhelper lintian)"; exit 1; }
-done
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/vilo-package.XXXXXX")
-installed=""
-cleanup() {
-  [ -z "$installed" ] || dpkg -r $package >/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM
-status=0
-check() {  # condition text
-  if eval "$1"; then echo "ok   $2"; else echo "FAIL $2"; status=1; fi
-}
-
-# The source without build folders (the tree may be a read-only mount with
-# no git inside the root).
-mkdir "$work/vilo"
-tar -C "$source" --exclude=./build --exclude=./.git --exclude='./obj-*' -cf - . |
-  tar -xf - -C "$work/vilo"
-(cd "$work/vilo" && dpkg-buildpackage -b -us -uc) >"$work/build.log" 2>&1 ||
-  { tail -n 40 "$work/build.log"; echo "FAIL the package build"; exit 1; }
-deb=$(ls "$work"/${package}_*.deb)
-echo "ok   built $(basename "$deb")"
+. "$here/package_lib.sh"
+build_package
 
 lintian --fail-on none "$work"/*.changes >"$work/lintian.log" 2>&1
 cat "$work/lintian.log"

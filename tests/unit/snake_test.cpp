@@ -424,3 +424,26 @@ INSTANTIATE_TEST_SUITE_P(BothImageForces, SnakeConvergence, testing::Values(0, 1
                          });
 
 }  // namespace
+
+namespace {
+
+TEST(StrokesToFit, EveryClosedStrokeElseTheFirst) {
+  struct Case {
+    int line;
+    std::vector<bool> closed;
+    std::vector<size_t> fitted;
+  };
+  const Case kCases[] = {
+      {__LINE__, {}, {}},
+      // Two parts and a hole, with an open stroke between them left out.
+      {__LINE__, {true, false, true, true}, {0, 2, 3}},
+      // Only open strokes: the first, as for a user's path.
+      {__LINE__, {false, false}, {0}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(strokes_to_fit(c.closed), c.fitted);
+  }
+}
+
+}  // namespace
