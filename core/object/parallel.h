@@ -57,6 +57,21 @@ class PoolScope {
 // The pool of the innermost PoolScope on this thread, or null.
 WorkerPool* current_pool();
 
+// worker(t) for every t in [0, n), t = 0 on the calling thread: on the
+// scope's pool when it has room, else on threads started for the call.
+template <class Worker>
+void run_workers(int n, Worker& worker) {
+  if (WorkerPool* pool = current_pool(); pool && pool->size() >= n) {
+    pool->run(n, worker);
+    return;
+  }
+  std::vector<std::thread> spawned;
+  spawned.reserve(n - 1);
+  for (int t = 1; t < n; ++t) spawned.emplace_back(worker, t);
+  worker(0);
+  for (auto& th : spawned) th.join();
+}
+
 // Calls fn(begin, end) on contiguous ranges covering [0, count), at least
 // min_size long, on at most `threads` threads (the calling one included).
 // The ranges are a few times more than the threads and handed out as threads
@@ -81,15 +96,7 @@ void parallel_ranges(int threads, int count, int min_size, Fn&& fn) {
       fn(b, e);
     }
   };
-  if (WorkerPool* pool = current_pool(); pool && pool->size() >= n) {
-    pool->run(n, worker);
-    return;
-  }
-  std::vector<std::thread> spawned;
-  spawned.reserve(n - 1);
-  for (int t = 1; t < n; ++t) spawned.emplace_back(worker, t);
-  worker(0);
-  for (auto& th : spawned) th.join();
+  run_workers(n, worker);
 }
 
 // Calls fn(begin, end) on contiguous bands covering [0, count), on at most
@@ -124,15 +131,7 @@ void parallel_items(int threads, int count, Fn&& fn) {
   auto worker = [&fn, &next, count](int) {
     for (int i = next++; i < count; i = next++) fn(i);
   };
-  if (WorkerPool* pool = current_pool(); pool && pool->size() >= n) {
-    pool->run(n, worker);
-    return;
-  }
-  std::vector<std::thread> spawned;
-  spawned.reserve(n - 1);
-  for (int t = 1; t < n; ++t) spawned.emplace_back(worker, t);
-  worker(0);
-  for (auto& th : spawned) th.join();
+  run_workers(n, worker);
 }
 
 }  // namespace vilo::object
