@@ -6,12 +6,9 @@
 #   bench/hosts/compare.sh [GIMP2-PLUGIN]
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
-repo=$(cd "$here/../.." && pwd)
+. "$here/hosts_lib.sh"
 plugin2=${1:-$repo/build/vilo}
-root=${VILO_GIMP3_ROOT:-/var/cache/vilo/trixie-root}
-work=$(mktemp -d "$root/tmp/vilo-hosts.XXXXXX")  # inside the root: both hosts see it
-trap '[ -n "${VILO_KEEP:-}" ] || rm -rf "$work"' EXIT
-inner=${work#"$root"}
+hosts_work vilo-hosts
 
 # The scenes, as PNM both GIMPs load to the same bytes.
 python3 - "$work/disc.ppm" <<'PY'
@@ -45,40 +42,19 @@ convert "$work/alpha.pam" -define png:exclude-chunks=gAMA,cHRM,sRGB,bKGD,date,tI
 cases=$(grep -v '^#' "$here/cases.txt")
 names=$(awk '{print $1}' <<<"$cases")
 
-# GIMP 2.10, in a scratch profile.
-home2=$work/home2
-mkdir -p "$home2"
-HOME=$home2 XDG_CONFIG_HOME=$home2/.config timeout 120 gimp-console-2.10 -i -d -f \
-  -b '(gimp-quit 0)' >/dev/null 2>&1 </dev/null || true
-mkdir -p "$home2/.config/GIMP/2.10/plug-ins/vilo"
-cp "$plugin2" "$home2/.config/GIMP/2.10/plug-ins/vilo/vilo"
-# One batch holding the definitions and every call: 2.10 keeps no
-# definition loaded by one batch command for the next.
+# GIMP 2.10: one batch holding the definitions and every call: 2.10 keeps
+# no definition loaded by one batch command for the next.
 batch2="(begin $(grep -v '^;' "$here/gimp2.scm")"
 while read -r name image outline x y w h blur radius; do
   batch2+=" (vilo-host-case \"$work/$image\" \"$work/$name.gimp2.pgm\" \"$outline\" $x $y $w $h $blur $radius)"
 done <<<"$cases"
 batch2+=")"
-HOME=$home2 XDG_CONFIG_HOME=$home2/.config timeout 600 gimp-console-2.10 -i -d -f \
-  -b "$batch2" -b '(gimp-quit 0)' >"$work/gimp2.log" 2>&1 </dev/null || true
+run_gimp2 "$plugin2" "$batch2"
 
 # GIMP 3, in the root.
 calls=""
 while read -r name image outline x y w h blur radius; do
   calls+="vilo_host_case('$inner/$image', '$inner/$name.gimp3.pgm', '$outline', $x, $y, $w, $h, $blur, $radius); "
 done <<<"$cases"
-"$repo/scripts/gimp3-run.sh" "
-  home=$inner/home3; mkdir -p \$home
-  HOME=\$home XDG_CONFIG_HOME=\$home/.config timeout 120 gimp-console-3.0 -i --quit -b '' >/dev/null 2>&1 || true
-  mkdir -p \$home/.config/GIMP/3.0/plug-ins/vilo/locale
-  cp \"\$VILO_BUILD/vilo\" \$home/.config/GIMP/3.0/plug-ins/vilo/vilo
-  HOME=\$home XDG_CONFIG_HOME=\$home/.config timeout 600 gimp-console-3.0 -i --quit \
-    --batch-interpreter python-fu-eval \
-    -b \"exec(open('\$VILO_SRC/bench/hosts/gimp3.py').read()); $calls\" >$inner/gimp3.log 2>&1 || true"
-
-for name in $names; do
-  for host in gimp2 gimp3; do
-    [ -s "$work/$name.$host.pgm" ] || { echo "$name: no selection from $host"; cat "$work/$host.log"; exit 1; }
-  done
-done
-python3 "$here/compare.py" "$work" $names
+run_gimp3 "exec(open('\$VILO_SRC/bench/hosts/gimp3.py').read()); $calls"
+compare_hosts $names

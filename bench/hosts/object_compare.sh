@@ -7,12 +7,9 @@
 #   bench/hosts/object_compare.sh [GIMP2-PLUGIN]
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
-repo=$(cd "$here/../.." && pwd)
+. "$here/hosts_lib.sh"
 plugin2=${1:-$repo/build/vilo}
-root=${VILO_GIMP3_ROOT:-/var/cache/vilo/trixie-root}
-work=$(mktemp -d "$root/tmp/vilo-object-hosts.XXXXXX")  # inside the root: both hosts see it
-trap '[ -n "${VILO_KEEP:-}" ] || rm -rf "$work"' EXIT
-inner=${work#"$root"}
+hosts_work vilo-object-hosts
 
 # The scenes of tests/e2e/scenarios/object.cpp, as PNM both GIMPs load to
 # the same bytes.
@@ -64,30 +61,11 @@ while read -r name image rest; do
 done <<<"$cases"
 batch2+=")"
 
-home2=$work/home2
-mkdir -p "$home2"
-HOME=$home2 XDG_CONFIG_HOME=$home2/.config timeout 120 gimp-console-2.10 -i -d -f \
-  -b '(gimp-quit 0)' >/dev/null 2>&1 </dev/null || true
-mkdir -p "$home2/.config/GIMP/2.10/plug-ins/vilo"
-cp "$plugin2" "$home2/.config/GIMP/2.10/plug-ins/vilo/vilo"
-HOME=$home2 XDG_CONFIG_HOME=$home2/.config timeout 600 gimp-console-2.10 -i -d -f \
-  -b "$batch2" -b '(gimp-quit 0)' >"$work/gimp2.log" 2>&1 </dev/null || true
+run_gimp2 "$plugin2" "$batch2"
 
 prelude="import gi; gi.require_version('Gimp', '3.0'); gi.require_version('Gegl', '0.4'); \
 from gi.repository import Gegl, Gimp, Gio; \
 load = lambda p: Gimp.file_load(Gimp.RunMode.NONINTERACTIVE, Gio.File.new_for_path(p)); \
 exec(open('\$VILO_SRC/bench/hosts/gimp3_object.py').read()); "
-"$repo/scripts/gimp3-run.sh" "
-  home=$inner/home3; mkdir -p \$home
-  HOME=\$home XDG_CONFIG_HOME=\$home/.config timeout 120 gimp-console-3.0 -i --quit -b '' >/dev/null 2>&1 || true
-  mkdir -p \$home/.config/GIMP/3.0/plug-ins/vilo/locale
-  cp \"\$VILO_BUILD/vilo\" \$home/.config/GIMP/3.0/plug-ins/vilo/vilo
-  HOME=\$home XDG_CONFIG_HOME=\$home/.config timeout 600 gimp-console-3.0 -i --quit \
-    --batch-interpreter python-fu-eval -b \"$prelude $calls3\" >$inner/gimp3.log 2>&1 || true"
-
-for name in $names; do
-  for host in gimp2 gimp3; do
-    [ -s "$work/$name.$host.pgm" ] || { echo "$name: no selection from $host"; cat "$work/$host.log"; exit 1; }
-  done
-done
-python3 "$here/compare.py" "$work" $names
+run_gimp3 "$prelude $calls3"
+compare_hosts $names
