@@ -1,7 +1,9 @@
-// vilo_object_cli IMAGE START OUT [--threads N] [--truth TRUTH]
+// vilo_object_cli IMAGE START OUT [--threads N] [--truth TRUTH] [--stages 1]
 // Runs the object engine on a netpbm image (P6 or P5) from a start mask
 // (P5, >= 128 inside; the word "frame" for a frame start) and writes the
-// antialiased coverage as P5. With --truth, prints the IoU with that mask.
+// antialiased coverage as P5. With --truth, prints the IoU with that mask;
+// with --stages 1, the milliseconds each stage took.
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -11,19 +13,55 @@
 #include "bench/object_pnm.h"
 #include "core/object/object_select.h"
 
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Notes when each stage begins; a stage lasts until the next one begins.
+class StageClock : public vilo::object::ObjectObserver {
+ public:
+  explicit StageClock(Clock::time_point t0) : last_(t0) {}
+  void stage(vilo::object::ObjectStage s, float fraction) override {
+    if (fraction != 0.f) return;
+    close(Clock::now());
+    current_ = static_cast<int>(s);
+  }
+  void close(Clock::time_point now) {
+    if (current_ >= 0)
+      ms_[current_] += std::chrono::duration<double, std::milli>(now - last_).count();
+    last_ = now;
+  }
+  void print() const {
+    static constexpr std::array<const char*, 5> kNames = {"features", "contour", "cut",
+                                                          "full_size", "finish"};
+    for (size_t k = 0; k < kNames.size(); ++k) std::printf("%s %.1f ", kNames[k], ms_[k]);
+    std::printf("\n");
+  }
+
+ private:
+  Clock::time_point last_;
+  int current_ = -1;
+  std::array<double, 5> ms_{};
+};
+
+}  // namespace
+
 int main(int argc, char** argv) {
   using namespace vilo::object;
   if (argc < 4) {
-    std::fprintf(stderr, "usage: %s IMAGE START|frame OUT [--threads N] [--truth TRUTH]\n",
+    std::fprintf(stderr, "usage: %s IMAGE START|frame OUT [--threads N] [--truth TRUTH] [--stages 1]\n",
                  argv[0]);
     return 2;
   }
   int threads = 4;
   std::string truth_path;
+  bool stages = false;
   ObjectParams params;
   for (int i = 4; i + 1 < argc; i += 2) {
     if (!std::strcmp(argv[i], "--threads"))
       threads = std::atoi(argv[i + 1]);
+    else if (!std::strcmp(argv[i], "--stages"))
+      stages = std::atoi(argv[i + 1]) != 0;
     else if (!std::strcmp(argv[i], "--truth"))
       truth_path = argv[i + 1];
     else if (!std::strcmp(argv[i], "--smoothness"))
@@ -50,10 +88,13 @@ int main(int argc, char** argv) {
     return 1;
   }
   const ObjectImage image = object_pnm::to_image(img);
-  const auto t0 = std::chrono::steady_clock::now();
-  const ObjectResult r = select_object_region(image, start, nullptr, params, threads);
-  const double ms =
-      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+  const auto t0 = Clock::now();
+  StageClock clock(t0);
+  const ObjectResult r = select_object_region(image, start, nullptr, params, threads, clock);
+  const auto t1 = Clock::now();
+  clock.close(t1);
+  const double ms = std::chrono::duration<double, std::milli>(t1 - t0).count();
+  if (stages) clock.print();
   if (r.status != ObjectStatus::done) {
     std::fprintf(stderr, "not done: %s\n", r.reason ? r.reason : "cancelled");
     return 1;
