@@ -148,40 +148,66 @@ ByteMask full_size_cut(const FullSizeInput& in) {
     // count. A wider margin lets an edge move further from where the working
     // copy put it before a tile's border holds it back; a larger tile costs
     // less overlap but gives fewer pieces to share out.
-    constexpr int32_t kTile = 256, kMargin = 32;
+    constexpr int32_t kTile = 128, kMargin = 32;
     const int32_t tx = (c.width + kTile - 1) / kTile, ty = (c.height + kTile - 1) / kTile;
     std::vector<uint8_t> decided(state);
-    // Free pixels inside each tile: tiles without any are left as they are,
-    // and the busiest go first so that no large one starts last.
-    std::vector<int64_t> busy(static_cast<size_t>(tx) * ty, 0);
+    // Free pixels inside each tile (its work: tiles without any are left as
+    // they are, and the busiest go first so that no large one starts last)
+    // and inside it widened by the margin (the nodes of its graph).
+    std::vector<int64_t> busy(static_cast<size_t>(tx) * ty, 0), nodes(busy.size(), 0);
     parallel_chunks(in.threads, tx * ty, [&](int tile) {
       const int32_t ix0 = tile % tx * kTile, iy0 = tile / tx * kTile;
       const int32_t ix1 = std::min(c.width, ix0 + kTile), iy1 = std::min(c.height, iy0 + kTile);
-      for (int32_t y = iy0; y < iy1; ++y)
-        for (int32_t x = ix0; x < ix1; ++x)
-          busy[tile] += state[static_cast<size_t>(y) * c.width + x] == 2;
+      for (int32_t y = std::max(0, iy0 - kMargin); y < std::min(c.height, iy1 + kMargin); ++y)
+        for (int32_t x = std::max(0, ix0 - kMargin); x < std::min(c.width, ix1 + kMargin); ++x) {
+          if (state[static_cast<size_t>(y) * c.width + x] != 2) continue;
+          ++nodes[tile];
+          busy[tile] += x >= ix0 && x < ix1 && y >= iy0 && y < iy1;
+        }
     });
     std::vector<int> order;
     for (int t = 0; t < tx * ty; ++t)
       if (busy[t] > 0) order.push_back(t);
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return busy[a] > busy[b]; });
-    // Each tile in flight holds its own graph: on a small drawable the band
-    // is short and more threads would only raise the peak, not the speed.
-    // The result does not depend on how many share the tiles.
-    constexpr int64_t kFreePixelsPerThread = 48 * 1024;
-    int64_t free_pixels = 0;
-    for (const int64_t b : busy) free_pixels += b;
-    const int tile_threads = static_cast<int>(std::clamp<int64_t>(
-        free_pixels / kFreePixelsPerThread, 1, std::max(1, in.threads)));
-    parallel_items(tile_threads, static_cast<int>(order.size()), [&](int item) {
+    // Each tile in flight holds one graph. Every thread gets its graph and
+    // lists sized for the largest tile once, here on the calling thread, so
+    // that they take the memory the working copy has just given back, and
+    // keeps them for all its tiles. As many threads run as such graphs fit in
+    // kTileBytesPerPixel per crop pixel: on a small drawable a few, on a large
+    // one all. The result does not depend on how many share the tiles.
+    constexpr double kTileBytesPerPixel = 8;
+    constexpr int32_t kSpan = kTile + 2 * kMargin;
+    const int64_t largest = *std::max_element(nodes.begin(), nodes.end());
+    constexpr size_t kGraphBytesPerNode =
+        MaxFlow::bytes_per_node(4) + sizeof(size_t) + 2 * sizeof(float);
+    const double graph_bytes = static_cast<double>(largest) * kGraphBytesPerNode +
+                               sizeof(int32_t) * static_cast<double>(kSpan) * kSpan;
+    const int tile_threads = static_cast<int>(std::clamp<double>(
+        kTileBytesPerPixel * static_cast<double>(cn) / graph_bytes, 1, std::max(1, in.threads)));
+    struct TileScratch {
+      std::vector<int32_t> local;  // tile pixel -> graph node, or -1
+      std::vector<size_t> members;
+      std::vector<float> src, snk;
+      MaxFlow flow{0};
+    };
+    std::vector<TileScratch> scratch(std::min<size_t>(tile_threads, order.size()));
+    for (TileScratch& sc : scratch) {
+      sc.local.reserve(static_cast<size_t>(kSpan) * kSpan);
+      sc.members.reserve(largest), sc.src.reserve(largest), sc.snk.reserve(largest);
+      sc.flow = MaxFlow(static_cast<int>(largest), 4 * largest);
+    }
+    parallel_items(tile_threads, static_cast<int>(order.size()), [&](int item, int slot) {
       const int tile = order[item];
+      TileScratch& sc = scratch[slot];
       const int32_t ix0 = tile % tx * kTile, iy0 = tile / tx * kTile;
       const int32_t ix1 = std::min(c.width, ix0 + kTile), iy1 = std::min(c.height, iy0 + kTile);
       const int32_t x0 = std::max(0, ix0 - kMargin), y0 = std::max(0, iy0 - kMargin);
       const int32_t x1 = std::min(c.width, ix1 + kMargin), y1 = std::min(c.height, iy1 + kMargin);
       const int32_t tw = x1 - x0;
-      std::vector<int32_t> local(static_cast<size_t>(tw) * (y1 - y0), -1);
-      std::vector<size_t> members;
+      std::vector<int32_t>& local = sc.local;
+      std::vector<size_t>& members = sc.members;
+      local.assign(static_cast<size_t>(tw) * (y1 - y0), -1);
+      members.clear();
       for (int32_t y = y0; y < y1; ++y)
         for (int32_t x = x0; x < x1; ++x) {
           const size_t ci = static_cast<size_t>(y) * c.width + x;
@@ -190,8 +216,11 @@ ByteMask full_size_cut(const FullSizeInput& in) {
           members.push_back(ci);
         }
       const int n = static_cast<int>(members.size());
-      MaxFlow flow(n, 4 * static_cast<int64_t>(n));
-      std::vector<float> src(n, 0.f), snk(n, 0.f);
+      MaxFlow& flow = sc.flow;
+      flow.reset(n);
+      std::vector<float>& src = sc.src;
+      std::vector<float>& snk = sc.snk;
+      src.assign(n, 0.f), snk.assign(n, 0.f);
       for (int k = 0; k < n; ++k) {
         const float u = unary[static_cast<size_t>(node[members[k]])];
         (u > 0 ? src : snk)[k] += std::fabs(u);

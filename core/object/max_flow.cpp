@@ -9,11 +9,33 @@ MaxFlow::MaxFlow(int nodes, int64_t edges) : nodes_(std::max(nodes, 0)) {
   arcs_.reserve(static_cast<size_t>(std::max<int64_t>(edges, 0)) * 2);
 }
 
+void MaxFlow::reset(int nodes) {
+  nodes_.assign(static_cast<size_t>(std::max(nodes, 0)), Node{});
+  arcs_.clear();
+  orphans_.clear();
+  queue_head_ = queue_tail_ = -1;
+  time_ = 0;
+  flow_ = 0;
+}
+
 void MaxFlow::add_terminal(int i, float s, float t) {
   Node& n = nodes_[i];
   const float m = std::min(s, t);
   flow_ += m;
   n.tr += (s - m) - (t - m);
+}
+
+void MaxFlow::change_terminal(int i, float delta) { nodes_[i].tr += delta; }
+
+void MaxFlow::change_edge(int e, float cap) {
+  Arc& ij = arcs_[2 * static_cast<size_t>(e)];
+  Arc& ji = arcs_[2 * static_cast<size_t>(e) + 1];
+  const float f = 0.5f * (ji.cap - ij.cap);  // flow from i to j
+  const float kept = std::clamp(f, -cap, cap);
+  ij.cap = cap - kept;
+  ji.cap = cap + kept;
+  nodes_[ji.head].tr += f - kept;  // i sends less on: it takes that much less from the source
+  nodes_[ij.head].tr -= f - kept;  // j receives less: it sends that much less to the sink
 }
 
 void MaxFlow::add_edge(int i, int j, float cap_ij, float cap_ji) {

@@ -4,6 +4,7 @@
 // paths of image graphs). Capacities are floats; the order of work is fixed,
 // so equal graphs give equal cuts.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -13,15 +14,32 @@ class MaxFlow {
  public:
   // edges: how many add_edge calls to make room for (a hint; more may follow).
   explicit MaxFlow(int nodes, int64_t edges = 0);
+  // Back to a graph of `nodes` nodes and no edges, as if newly made, keeping
+  // the memory already held (one graph reused for many small cuts).
+  void reset(int nodes);
   // Capacity from the source to node i and from node i to the sink (both >= 0).
   void add_terminal(int i, float to_source_side, float to_sink_side);
   // An edge i -> j of capacity cap_ij and j -> i of cap_ji (both >= 0).
   void add_edge(int i, int j, float cap_ij, float cap_ji);
-  // Runs the flow; returns its value.
+  // After solve(): node i's source capacity minus its sink capacity changes
+  // by delta. The flow found so far stays valid, so the next solve() only
+  // pushes what the change calls for; the cut it gives is the one a graph
+  // built afresh with the new capacities gives.
+  void change_terminal(int i, float delta);
+  // After solve(): the e-th add_edge's edge, made with equal capacities both
+  // ways, takes capacity cap both ways. Flow over it beyond cap goes back to
+  // the terminals of its ends, so the flow found so far stays valid.
+  void change_edge(int e, float cap);
+  // Runs the flow; returns the flow pushed so far (after change_terminal, not
+  // the value of the new graph's cut).
   double solve();
   // After solve(): true when node i is on the source side of the cut. Nodes
   // reachable from neither terminal count as sink side.
   bool source_side(int i) const;
+  // Bytes a graph holds per node when each node has `edges` edges.
+  static constexpr size_t bytes_per_node(int edges) {
+    return sizeof(Node) + 2 * static_cast<size_t>(edges) * sizeof(Arc);
+  }
 
  private:
   // Arcs come in pairs (2k, 2k + 1), so an arc's reverse is a ^ 1.

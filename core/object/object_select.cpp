@@ -4,6 +4,7 @@
 #include <cmath>
 #include <deque>
 #include <memory>
+#include <optional>
 
 #include "core/object/contour_motion.h"
 #include "core/object/features.h"
@@ -24,6 +25,7 @@ namespace {
 constexpr int32_t kMinSide = 8;    // smaller drawables have no room for a band around an object
 constexpr int64_t kMinStart = 16;  // a start of fewer pixels says nothing about an object
 constexpr float kClip = 8.f;       // likelihood ratios are clipped to +-kClip
+static_assert(kClip <= PairwiseCut::kMaxUnary, "the cut holds nodes outside against any unary");
 constexpr int kRing = 2;           // pixels each side of the outline left out of training
 constexpr int kBand = 20;          // width of the outside training bands
 constexpr int kFrameStrip = 6;     // the border strip that is background for a frame start
@@ -249,6 +251,17 @@ struct Run {
   int64_t start_area = 0;
 };
 
+// Frees what only the working-copy stages read (the feature planes but not
+// their gains, the reduced image, the start's planes and hints).
+void release_working_planes(Run& run) {
+  for (Features* f : {&run.all, &run.fine}) std::vector<Plane>().swap(f->planes);
+  Work& wk = run.wk;
+  wk.image = ObjectImage();
+  for (std::vector<uint8_t>* v : {&wk.start, &wk.bound, &wk.strip}) std::vector<uint8_t>().swap(*v);
+  std::vector<int8_t>().swap(wk.hint);
+  wk.start_distance = Plane();
+}
+
 // The contour stage: the outline moves by the learned look until it stalls
 // twice in a row around a re-learn. Returns the final mask (empty when the
 // object vanished); false when cancelled.
@@ -428,6 +441,11 @@ ObjectResult select_object_region(const ObjectImage& image, const ObjectStart& s
 
   observer.stage(ObjectStage::cut, 0.f);
   CutInput ci{wk.w, wk.h, wk.threads, params};
+  // Held for every round: outside the bound and brushed pixels.
+  std::vector<uint8_t> held(wk.size(), 0);
+  for (size_t i = 0; i < wk.size(); ++i)
+    held[i] = !wk.bound[i] || wk.hint[i] < 0 ? 2 : wk.hint[i] > 0 ? 1 : 0;
+  std::optional<PairwiseCut> pairwise(std::in_place, ci, run.fine, held);
   std::vector<uint8_t> labels = mask_area > 0 ? mask : wk.start;
   Plane unary;
   Models fine_models;
@@ -436,14 +454,13 @@ ObjectResult select_object_region(const ObjectImage& image, const ObjectStart& s
     const Distances dl = distances(wk, labels);
     coarse = learn(wk, run.all, labels, dl, coarse.in.empty() ? nullptr : &coarse);
     fine_models = learn(wk, run.fine, labels, dl, round ? &fine_models : nullptr);
-    std::vector<uint8_t> fixed(wk.size(), 0);  // 1 fixed inside, 2 fixed outside, 0 free
+    // Held outside in this round: beyond the reach of the last decision.
+    std::vector<uint8_t> outside(wk.size(), 0);
     std::vector<uint8_t> open(wk.size(), 0);
     for (size_t i = 0; i < wk.size(); ++i) {
-      if (!wk.bound[i] || wk.hint[i] < 0 || dl.out.v[i] > kCutReach)
-        fixed[i] = 2;
-      else if (wk.hint[i] > 0)
-        fixed[i] = 1;
-      open[i] = fixed[i] == 0 || dl.out.v[i] <= kCutReach + 4;  // the full-size band reads these
+      outside[i] = dl.out.v[i] > kCutReach;
+      open[i] = (held[i] == 0 && !outside[i]) ||
+                dl.out.v[i] <= kCutReach + 4;  // the full-size band reads these
     }
     lc = likelihood(wk, run.all, coarse, &open, &labels);
     const Plane lf = likelihood(wk, run.fine, fine_models, &open, &labels);
@@ -454,7 +471,7 @@ ObjectResult select_object_region(const ObjectImage& image, const ObjectStart& s
     for (size_t i = 0; i < wk.size(); ++i)
       unary.v[i] = std::clamp(lf.v[i] + 0.5f * std::clamp(lc.v[i], -kTextureVote, kTextureVote),
                               -kClip, kClip);
-    std::vector<uint8_t> cut = pairwise_cut(ci, unary, run.fine, fixed);
+    std::vector<uint8_t> cut = pairwise->cut(unary, outside);
     const bool settled = round + 1 >= kMinCutRounds && mask_iou(labels, cut) > kCutSettled;
     labels = std::move(cut);
     if (observer.cancelled()) return cancelled();
@@ -474,6 +491,12 @@ ObjectResult select_object_region(const ObjectImage& image, const ObjectStart& s
   Plane doubt(wk.w, wk.h);
   for (size_t i = 0; i < wk.size(); ++i)
     doubt.v[i] = wk.bound[i] && !wk.hint[i] && labels[i] && unary.v[i] < 0;
+  // The full-size pass reads only the decision, the prior, the doubt and the
+  // colour models: the cut's graph and the working planes go first, so that
+  // its tiles have the room to run side by side.
+  pairwise.reset();
+  unary = Plane();
+  release_working_planes(run);
   const FullSizeInput fi{image,         hints,  wk.crop, wk.sx,          wk.sy,
                          labels,        prior,  &doubt,  fine_models.in, fine_models.out,
                          run.fine.gain, params, threads};

@@ -1,44 +1,74 @@
 #include "core/object/pairwise_cut.h"
 
+#include <algorithm>
 #include <cmath>
 
-#include "core/object/max_flow.h"
 #include "core/object/parallel.h"
 
 namespace vilo::object {
+namespace {
+
+// Forward half of the 8-neighbourhood: each pair once.
+constexpr int kDx[4] = {1, -1, 0, 1}, kDy[4] = {0, 1, 1, 1};
+
+}  // namespace
 
 float cut_smoothness(const ObjectParams& p) { return 2.5f + 17.5f * p.smoothness; }
 
-std::vector<uint8_t> pairwise_cut(const CutInput& in, const Plane& unary, const Features& colour,
-                                  const std::vector<uint8_t>& fixed) {
+PairwiseCut::PairwiseCut(const CutInput& in, const Features& colour,
+                         const std::vector<uint8_t>& held)
+    : in_(in), colour_(colour), held_(held), flow_(0) {
   const int32_t w = in.width, h = in.height;
   const size_t n = static_cast<size_t>(w) * h;
-  std::vector<int32_t> node(n, -1);
+  node_.assign(n, -1);
   int32_t count = 0;
   for (size_t i = 0; i < n; ++i)
-    if (fixed[i] == 0) node[i] = count++;
-  std::vector<uint8_t> out(n, 0);
-  for (size_t i = 0; i < n; ++i) out[i] = fixed[i] == 1;
-  if (count == 0) return out;
+    if (held[i] == 0) node_[i] = count++;
+  flow_ = MaxFlow(count, 4 * static_cast<int64_t>(count));
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x) {
+      const size_t i = static_cast<size_t>(y) * w + x;
+      for (int k = 0; k < 4; ++k) {
+        const int32_t nx = x + kDx[k], ny = y + kDy[k];
+        if (nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
+        const size_t j = static_cast<size_t>(ny) * w + nx;
+        if (node_[i] >= 0 && node_[j] >= 0) flow_.add_edge(node_[i], node_[j], 0.f, 0.f);
+      }
+    }
+  term_.assign(count, 0.f);
+  // Eight neighbours at most gamma each: a sink capacity above that and the
+  // largest unary holds a node outside whatever its neighbours do.
+  hold_ = 8.f * cut_smoothness(in.params) + 2.f * kMaxUnary;
+}
 
-  const int cc = colour.colour_count;
+std::vector<uint8_t> PairwiseCut::cut(const Plane& unary, const std::vector<uint8_t>& outside) {
+  const int32_t w = in_.width, h = in_.height;
+  const size_t n = static_cast<size_t>(w) * h;
+  std::vector<uint8_t> out(n, 0);
+  for (size_t i = 0; i < n; ++i) out[i] = held_[i] == 1;
+  const int32_t count = static_cast<int32_t>(term_.size());
+  if (count == 0) return out;
+  auto free_now = [&](size_t i) { return node_[i] >= 0 && !outside[i]; };
+
+  const int cc = colour_.colour_count;
   auto diff2 = [&](size_t a, size_t b) {
     float s = 0;
     for (int k = 0; k < cc; ++k) {
-      const float d = colour.planes[k].v[a] - colour.planes[k].v[b];
+      const float d = colour_.planes[k].v[a] - colour_.planes[k].v[b];
       s += d * d;
     }
     return s;
   };
-  // Contrast scale from the mean squared difference between free neighbours,
-  // summed per row and then over rows in order (the same for any thread count).
+  // This round's contrast scale, from the mean squared difference between
+  // the pixels it decides and their next neighbours, summed per row and then
+  // over rows in order (the same for any thread count).
   std::vector<double> row_sum(h, 0.0);
   std::vector<int64_t> row_pairs(h, 0);
-  parallel_bands(in.threads, h, [&](int b, int e) {
+  parallel_bands(in_.threads, h, [&](int b, int e) {
     for (int32_t y = b; y < e; ++y)
       for (int32_t x = 0; x < w; ++x) {
         const size_t i = static_cast<size_t>(y) * w + x;
-        if (node[i] < 0) continue;
+        if (!free_now(i)) continue;
         if (x + 1 < w) row_sum[y] += diff2(i, i + 1), ++row_pairs[y];
         if (y + 1 < h) row_sum[y] += diff2(i, i + w), ++row_pairs[y];
       }
@@ -47,16 +77,14 @@ std::vector<uint8_t> pairwise_cut(const CutInput& in, const Plane& unary, const 
   int64_t pairs = 0;
   for (int32_t y = 0; y < h; ++y) sum += row_sum[y], pairs += row_pairs[y];
   const float beta = static_cast<float>(
-      (0.5 + 1.5 * in.params.edge_pull) /
+      (0.5 + 1.5 * in_.params.edge_pull) /
       (2.0 * std::max(sum / static_cast<double>(std::max<int64_t>(pairs, 1)), 1e-6)));
-  const float gamma = cut_smoothness(in.params);
+  const float gamma = cut_smoothness(in_.params);
 
-  // Forward half of the 8-neighbourhood; each pair once. Weights are worked
-  // out on threads, then joined into the graph in pixel order.
-  constexpr int kDx[4] = {1, -1, 0, 1}, kDy[4] = {0, 1, 1, 1};
+  // The weights, worked out on threads and then set in pixel order.
   const float inv_sqrt2 = 1.f / std::sqrt(2.f);
   std::vector<float> weight(n * 4, 0.f);
-  parallel_bands(in.threads, h, [&](int b, int e) {
+  parallel_bands(in_.threads, h, [&](int b, int e) {
     for (int32_t y = b; y < e; ++y)
       for (int32_t x = 0; x < w; ++x) {
         const size_t i = static_cast<size_t>(y) * w + x;
@@ -64,19 +92,16 @@ std::vector<uint8_t> pairwise_cut(const CutInput& in, const Plane& unary, const 
           const int32_t nx = x + kDx[k], ny = y + kDy[k];
           if (nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
           const size_t j = static_cast<size_t>(ny) * w + nx;
-          if (node[i] < 0 && node[j] < 0) continue;
+          if (!free_now(i) && !free_now(j)) continue;
           weight[i * 4 + k] =
               gamma * std::exp(-beta * diff2(i, j)) * (kDx[k] && kDy[k] ? inv_sqrt2 : 1.f);
         }
       }
   });
-  MaxFlow flow(count, 4 * static_cast<int64_t>(count));
-  std::vector<float> src(count, 0.f), snk(count, 0.f);
-  for (size_t i = 0; i < n; ++i)
-    if (node[i] >= 0) {
-      const float u = unary.v[i];
-      (u > 0 ? src : snk)[node[i]] += std::fabs(u);
-    }
+  // A node's own term: its unary, or held outside, plus the pull of its held
+  // neighbours (object minus background).
+  std::vector<float> term(count, 0.f);
+  int edge = 0;
   for (int32_t y = 0; y < h; ++y)
     for (int32_t x = 0; x < w; ++x) {
       const size_t i = static_cast<size_t>(y) * w + x;
@@ -84,20 +109,26 @@ std::vector<uint8_t> pairwise_cut(const CutInput& in, const Plane& unary, const 
         const int32_t nx = x + kDx[k], ny = y + kDy[k];
         if (nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
         const size_t j = static_cast<size_t>(ny) * w + nx;
-        if (node[i] < 0 && node[j] < 0) continue;
+        if (node_[i] < 0 && node_[j] < 0) continue;
         const float wt = weight[i * 4 + k];
-        if (node[i] >= 0 && node[j] >= 0) {
-          flow.add_edge(node[i], node[j], wt, wt);
+        if (node_[i] >= 0 && node_[j] >= 0) {
+          flow_.change_edge(edge++, wt);
         } else {
-          const size_t free = node[i] >= 0 ? i : j, other = node[i] >= 0 ? j : i;
-          (fixed[other] == 1 ? src : snk)[node[free]] += wt;
+          const size_t one = node_[i] >= 0 ? i : j, other = node_[i] >= 0 ? j : i;
+          term[node_[one]] += held_[other] == 1 ? wt : -wt;
         }
       }
     }
-  for (int32_t k = 0; k < count; ++k) flow.add_terminal(k, src[k], snk[k]);
-  flow.solve();
+  for (size_t i = 0; i < n; ++i) {
+    const int32_t k = node_[i];
+    if (k < 0) continue;
+    term[k] += outside[i] ? -hold_ : std::clamp(unary.v[i], -kMaxUnary, kMaxUnary);
+    flow_.change_terminal(k, term[k] - term_[k]);
+  }
+  term_.swap(term);
+  flow_.solve();
   for (size_t i = 0; i < n; ++i)
-    if (node[i] >= 0) out[i] = flow.source_side(node[i]);
+    if (node_[i] >= 0) out[i] = flow_.source_side(node_[i]);
   return out;
 }
 

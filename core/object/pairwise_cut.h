@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/object/features.h"
+#include "core/object/max_flow.h"
 #include "core/object/object_select.h"
 #include "core/object/plane.h"
 
@@ -23,11 +24,34 @@ struct CutInput {
 // colour) for these params.
 float cut_smoothness(const ObjectParams& params);
 
-// unary: log ratio object / background per pixel (positive favours the
-// object). colour: the planes whose differences make cuts cheap (the first
-// colour_count planes are used). fixed: 1 object, 2 background, 0 decided by
-// the cut. Returns 1 object / 0 background per pixel.
-std::vector<uint8_t> pairwise_cut(const CutInput& in, const Plane& unary, const Features& colour,
-                                  const std::vector<uint8_t>& fixed);
+// The working copy's cut, round after round as the models are learned again.
+// The graph is built once and each round only changes its capacities; the
+// flow of the round before stays valid under the change, so a round that
+// changes little costs little, and the cut is the one a graph built afresh
+// gives.
+class PairwiseCut {
+ public:
+  // colour: the planes whose differences make cuts cheap (the first
+  // colour_count planes are used); held: 1 object and 2 background for every
+  // round, 0 for the pixels the rounds decide. Both must outlive the cut.
+  PairwiseCut(const CutInput& in, const Features& colour, const std::vector<uint8_t>& held);
+  // unary: log ratio object / background per pixel (positive favours the
+  // object), at most kMaxUnary either way; outside: pixels (non-zero) held as
+  // background in this round besides the held ones. The contrast that makes
+  // edges cheap is measured over the pixels this round decides. Returns 1
+  // object / 0 background per pixel.
+  std::vector<uint8_t> cut(const Plane& unary, const std::vector<uint8_t>& outside);
+
+  static constexpr float kMaxUnary = 8.f;
+
+ private:
+  CutInput in_;
+  const Features& colour_;
+  const std::vector<uint8_t>& held_;
+  std::vector<int32_t> node_;  // pixel -> graph node, or -1 where held
+  std::vector<float> term_;    // per node: source minus sink capacity in the graph now
+  float hold_ = 0;             // a sink capacity no node's edges can outweigh
+  MaxFlow flow_;
+};
 
 }  // namespace vilo::object

@@ -116,20 +116,21 @@ void parallel_chunks(int threads, int chunks, Fn&& fn) {
   });
 }
 
-// Calls fn(item) for every item in [0, count), one item at a time to
+// Calls fn(item, slot) for every item in [0, count), one item at a time to
 // whichever thread comes free: for a few large pieces of work of uneven size
 // (put the largest first), where grouping them into ranges would leave one
-// thread with several large ones.
+// thread with several large ones. slot, in [0, threads), names the thread
+// running the item, so each may reuse scratch the caller set up for it.
 template <class Fn>
 void parallel_items(int threads, int count, Fn&& fn) {
   const int n = std::max(1, std::min(threads, count));
   if (n <= 1) {
-    for (int i = 0; i < count; ++i) fn(i);
+    for (int i = 0; i < count; ++i) fn(i, 0);
     return;
   }
   std::atomic<int> next{0};
-  auto worker = [&fn, &next, count](int) {
-    for (int i = next++; i < count; i = next++) fn(i);
+  auto worker = [&fn, &next, count](int slot) {
+    for (int i = next++; i < count; i = next++) fn(i, slot);
   };
   run_workers(n, worker);
 }
