@@ -11,6 +11,19 @@ namespace {
 // Forward half of the 8-neighbourhood: each pair once.
 constexpr int kDx[4] = {1, -1, 0, 1}, kDy[4] = {0, 1, 1, 1};
 
+// fn(i, j, k) for every pixel i of rows [y0, y1) and its neighbour j in
+// direction k of the forward half, in pixel order.
+template <class Fn>
+void for_each_pair(int32_t w, int32_t h, int32_t y0, int32_t y1, Fn&& fn) {
+  for (int32_t y = y0; y < y1; ++y)
+    for (int32_t x = 0; x < w; ++x)
+      for (int k = 0; k < 4; ++k) {
+        const int32_t nx = x + kDx[k], ny = y + kDy[k];
+        if (nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
+        fn(static_cast<size_t>(y) * w + x, static_cast<size_t>(ny) * w + nx, k);
+      }
+}
+
 }  // namespace
 
 float cut_smoothness(const ObjectParams& p) { return 2.5f + 17.5f * p.smoothness; }
@@ -25,16 +38,9 @@ PairwiseCut::PairwiseCut(const CutInput& in, const Features& colour,
   for (size_t i = 0; i < n; ++i)
     if (held[i] == 0) node_[i] = count++;
   flow_ = MaxFlow(count, 4 * static_cast<int64_t>(count));
-  for (int32_t y = 0; y < h; ++y)
-    for (int32_t x = 0; x < w; ++x) {
-      const size_t i = static_cast<size_t>(y) * w + x;
-      for (int k = 0; k < 4; ++k) {
-        const int32_t nx = x + kDx[k], ny = y + kDy[k];
-        if (nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
-        const size_t j = static_cast<size_t>(ny) * w + nx;
-        if (node_[i] >= 0 && node_[j] >= 0) flow_.add_edge(node_[i], node_[j], 0.f, 0.f);
-      }
-    }
+  for_each_pair(w, h, 0, h, [&](size_t i, size_t j, int) {
+    if (node_[i] >= 0 && node_[j] >= 0) flow_.add_edge(node_[i], node_[j], 0.f, 0.f);
+  });
   term_.assign(count, 0.f);
   // Eight neighbours at most gamma each: a sink capacity above that and the
   // largest unary holds a node outside whatever its neighbours do.
@@ -85,40 +91,26 @@ std::vector<uint8_t> PairwiseCut::cut(const Plane& unary, const std::vector<uint
   const float inv_sqrt2 = 1.f / std::sqrt(2.f);
   std::vector<float> weight(n * 4, 0.f);
   parallel_bands(in_.threads, h, [&](int b, int e) {
-    for (int32_t y = b; y < e; ++y)
-      for (int32_t x = 0; x < w; ++x) {
-        const size_t i = static_cast<size_t>(y) * w + x;
-        for (int k = 0; k < 4; ++k) {
-          const int32_t nx = x + kDx[k], ny = y + kDy[k];
-          if (nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
-          const size_t j = static_cast<size_t>(ny) * w + nx;
-          if (!free_now(i) && !free_now(j)) continue;
-          weight[i * 4 + k] =
-              gamma * std::exp(-beta * diff2(i, j)) * (kDx[k] && kDy[k] ? inv_sqrt2 : 1.f);
-        }
-      }
+    for_each_pair(w, h, b, e, [&](size_t i, size_t j, int k) {
+      if (free_now(i) || free_now(j))
+        weight[i * 4 + k] =
+            gamma * std::exp(-beta * diff2(i, j)) * (kDx[k] && kDy[k] ? inv_sqrt2 : 1.f);
+    });
   });
   // A node's own term: its unary, or held outside, plus the pull of its held
   // neighbours (object minus background).
   std::vector<float> term(count, 0.f);
   int edge = 0;
-  for (int32_t y = 0; y < h; ++y)
-    for (int32_t x = 0; x < w; ++x) {
-      const size_t i = static_cast<size_t>(y) * w + x;
-      for (int k = 0; k < 4; ++k) {
-        const int32_t nx = x + kDx[k], ny = y + kDy[k];
-        if (nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
-        const size_t j = static_cast<size_t>(ny) * w + nx;
-        if (node_[i] < 0 && node_[j] < 0) continue;
-        const float wt = weight[i * 4 + k];
-        if (node_[i] >= 0 && node_[j] >= 0) {
-          flow_.change_edge(edge++, wt);
-        } else {
-          const size_t one = node_[i] >= 0 ? i : j, other = node_[i] >= 0 ? j : i;
-          term[node_[one]] += held_[other] == 1 ? wt : -wt;
-        }
-      }
+  for_each_pair(w, h, 0, h, [&](size_t i, size_t j, int k) {
+    if (node_[i] < 0 && node_[j] < 0) return;
+    const float wt = weight[i * 4 + k];
+    if (node_[i] >= 0 && node_[j] >= 0) {
+      flow_.change_edge(edge++, wt);
+    } else {
+      const size_t one = node_[i] >= 0 ? i : j, other = node_[i] >= 0 ? j : i;
+      term[node_[one]] += held_[other] == 1 ? wt : -wt;
     }
+  });
   for (size_t i = 0; i < n; ++i) {
     const int32_t k = node_[i];
     if (k < 0) continue;
