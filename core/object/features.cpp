@@ -51,7 +51,7 @@ LabPlanes lab_planes(const ObjectImage& image, int threads) {
         const size_t i = static_cast<size_t>(y) * w + x;
         const auto v = to_lab(&image.pixels[i * c], c, image.has_alpha);
         for (size_t k = 0; k < lab.colour.size(); ++k) lab.colour[k].v[i] = v[k];
-        if (image.has_alpha) lab.alpha.v[i] = 100.f * image.pixels[i * c + c - 1];
+        if (image.has_alpha) lab.alpha.v[i] = 100.f * stored_value(image.pixels[i * c + c - 1]);
       }
   });
   return lab;

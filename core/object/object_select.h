@@ -26,13 +26,18 @@
 namespace vilo::object {
 
 // The drawable as the engine sees it, interleaved, values 0..1 as stored
-// (sRGB-encoded).
+// (sRGB-encoded); any other value is read as stored_value() below says.
 struct ObjectImage {
   int32_t width = 0, height = 0;
   int32_t channels = 0;  // 1 grey, 3 RGB; +1 when has_alpha (alpha last)
   bool has_alpha = false;
   std::vector<float> pixels;  // width * height * channels values
 };
+
+// A stored value as the engine reads it: a float layer may hold NaN,
+// infinities and values past 0 and 1; NaN counts as 0, the others as the
+// nearer end. Comparisons with NaN are false, so it falls through to 0.
+inline float stored_value(float v) { return v > 0.f ? (v < 1.f ? v : 1.f) : 0.f; }
 
 struct ByteMask {
   int32_t width = 0, height = 0;

@@ -83,7 +83,7 @@ ObjectImage scale_area(const ObjectImage& image, Rect from, int32_t out_width, i
   resample(
       src, out.width, out.height, c, threads,
       [&](int32_t x, int32_t y, int32_t ch) {
-        return image.pixels[(static_cast<size_t>(y) * iw + x) * c + ch];
+        return stored_value(image.pixels[(static_cast<size_t>(y) * iw + x) * c + ch]);
       },
       [&](int y, const std::vector<float>& row) {
         std::copy(row.begin(), row.end(),

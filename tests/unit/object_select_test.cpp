@@ -184,6 +184,30 @@ class Cancelling : public ObjectObserver {
   int polls = 0, seen = 0;
 };
 
+TEST(SelectObjectRegion, OddValuesOfAFloatLayerDoNotSpoilTheRest) {
+  // A float layer may hold NaN, infinities and values past 0 and 1, in its
+  // colour and in its alpha. One pixel in fifty of them, scattered over a
+  // grey and a colour layer with alpha, leaves the disc found as before.
+  const float odd[] = {std::nanf(""), INFINITY, -INFINITY, -3.f, 7.f, 1e30f};
+  for (const int32_t colour : {1, 3}) {
+    SCOPED_TRACE(colour);
+    const Scene grey = paint(200, 160, 0.2f, 0.8f, 0.f, disc(95, 82, 45));
+    const int32_t c = colour + 1;
+    ObjectImage im{200, 160, c, true, std::vector<float>(grey.image.pixels.size() * c)};
+    uint32_t r = 5;
+    for (size_t i = 0; i < grey.image.pixels.size(); ++i) {
+      for (int32_t k = 0; k < colour; ++k) im.pixels[i * c + k] = grey.image.pixels[i];
+      im.pixels[i * c + colour] = 1.f;
+      r = r * 1664525u + 1013904223u;
+      if ((r >> 16) % 50 == 0) im.pixels[i * c + (r >> 8) % c] = odd[(r >> 12) % 6];
+    }
+    const ObjectResult res =
+        select_object_region(im, ellipse(200, 160, 100, 78, 68, 58), nullptr, {}, 2);
+    ASSERT_EQ(res.status, ObjectStatus::done);
+    EXPECT_GE(iou(res.coverage, grey.truth), 0.97);
+  }
+}
+
 TEST(SelectObjectRegion, StopsWhenCancelled) {
   const Scene s = paint(200, 160, 0.2f, 0.8f, 0.1f, disc(100, 80, 40));
   Cancelling obs;
