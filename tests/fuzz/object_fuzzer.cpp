@@ -12,7 +12,6 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <limits>
 #include <vector>
 
 #include "core/object/object_select.h"
@@ -42,22 +41,12 @@ struct CheckedObserver final : ObjectObserver {
   }
 };
 
+// A value a float layer may hold: any of awkward_double's (NaN, infinities,
+// extremes, any bits), or a plain one past 0 or past 1.
 float awkward_pixel(FuzzedDataProvider& in) {
-  using limits = std::numeric_limits<float>;
-  switch (in.ConsumeIntegralInRange<int>(0, 5)) {
-    case 0:
-      return limits::quiet_NaN();
-    case 1:
-      return limits::infinity();
-    case 2:
-      return -limits::infinity();
-    case 3:
-      return in.ConsumeFloatingPointInRange<float>(-4.f, 0.f);
-    case 4:
-      return in.ConsumeFloatingPointInRange<float>(1.f, 1e6f);
-    default:
-      return limits::max();
-  }
+  if (in.ConsumeBool()) return static_cast<float>(awkward_double(in));
+  return in.ConsumeBool() ? in.ConsumeFloatingPointInRange<float>(-4.f, 0.f)
+                          : in.ConsumeFloatingPointInRange<float>(1.f, 1e6f);
 }
 
 // Inside an axis-aligned ellipse of the given box (x, y, width, height).
