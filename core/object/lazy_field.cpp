@@ -86,10 +86,16 @@ void LazyField::prepare(const std::vector<Ring>& rings) {
         if (!raw_done_[u]) raw_done_[u] = 1, raw_todo.push_back(u);
       }
   }
-  parallel_chunks(threads_, static_cast<int>(raw_todo.size()),
-                  [&](int k) { compute_values(raw_todo[k]); });
-  parallel_chunks(threads_, static_cast<int>(blur_todo.size()),
-                  [&](int k) { compute_blur(blur_todo[k]); });
+  // A step usually needs a few tiles: waking a thread costs more than
+  // scoring a handful of them.
+  constexpr int kTilesPerThread = 8;
+  auto each = [&](const std::vector<int>& todo, auto compute) {
+    parallel_ranges(threads_, static_cast<int>(todo.size()), kTilesPerThread, [&](int b, int e) {
+      for (int k = b; k < e; ++k) compute(todo[k]);
+    });
+  };
+  each(raw_todo, [&](int t) { compute_values(t); });
+  each(blur_todo, [&](int t) { compute_blur(t); });
   for (int t : blur_todo) blur_done_[t] = 1;
 }
 
