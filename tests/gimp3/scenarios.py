@@ -3,6 +3,7 @@
 # PASS:/FAIL: lines; the runner fails a scenario on any FAIL, on a missing
 # closing line and on a crash. They mirror the 2.10 scenarios in tests/e2e.
 import math
+import struct
 import sys
 import traceback
 
@@ -563,6 +564,23 @@ def scenario_object_every_layer_type_is_read():
     image.convert_precision(Gimp.Precision.FLOAT_NON_LINEAR)
     select_rough_ellipse(image, OBJECT_DISC)
     expect_object(image, layer, "floating-point image", inside, 0.97)
+    # A float layer may hold NaN, infinities and values past 0 and 1, in its
+    # colour and in its alpha; a scattering of them spoils nothing else.
+    layer.add_alpha()
+    odd = [float("nan"), float("inf"), float("-inf"), -3.0, 7.0]
+    data = bytearray()
+    for y in range(128):
+        for x in range(160):
+            value = [0.25 if inside(x + 0.5, y + 0.5) else 0.75, 1.0]
+            k = (x * 7 + y * 13) % 50
+            if k < 5:
+                value[k % 2] = odd[k]
+            data += struct.pack("<2f", *value)
+    buffer = layer.get_buffer()
+    buffer.set(rectangle(160, 128), "Y'A float", bytes(data))
+    buffer.flush()
+    select_rough_ellipse(image, OBJECT_DISC)
+    expect_object(image, layer, "float layer with NaN and infinities", inside, 0.97)
 
 
 def scenario_object_offset_layer_selects_in_image_coordinates():

@@ -88,18 +88,33 @@ gint32 add_hints_channel(gint32 image, const std::function<guchar(int x, int y)>
   return channel;
 }
 
-void fill_u16_grey(gint32 layer, const std::function<uint16_t(int x, int y)>& value) {
+namespace {
+
+// Sets every pixel of the layer to value(x, y), given in the babl format.
+template <class Value>
+void fill_grey(gint32 layer, const char* format, const std::function<Value(int x, int y)>& value) {
   gegl_init(nullptr, nullptr);
   const int width = gimp_drawable_width(layer), height = gimp_drawable_height(layer);
-  std::vector<uint16_t> values(static_cast<size_t>(width) * height);
+  std::vector<Value> values(static_cast<size_t>(width) * height);
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) values[static_cast<size_t>(y) * width + x] = value(x, y);
   }
   GeglBuffer* buffer = gimp_drawable_get_buffer(layer);
   const GeglRectangle all = {0, 0, width, height};
-  gegl_buffer_set(buffer, &all, 0, babl_format("Y' u16"), values.data(), GEGL_AUTO_ROWSTRIDE);
+  gegl_buffer_set(buffer, &all, 0, babl_format(format), values.data(), GEGL_AUTO_ROWSTRIDE);
   g_object_unref(buffer);
   gimp_drawable_update(layer, 0, 0, width, height);
+}
+
+}  // namespace
+
+void fill_u16_grey(gint32 layer, const std::function<uint16_t(int x, int y)>& value) {
+  fill_grey(layer, "Y' u16", value);
+}
+
+void fill_float_grey_alpha(gint32 layer,
+                           const std::function<std::array<float, 2>(int x, int y)>& value) {
+  fill_grey(layer, "Y'A float", value);
 }
 
 std::vector<guchar> selection_bytes(gint32 image) {

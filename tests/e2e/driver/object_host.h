@@ -5,6 +5,7 @@
 
 #include <libgimp/gimp.h>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -54,6 +55,10 @@ gint32 add_hints_channel(gint32 image, const std::function<guchar(int x, int y)>
 // Writes a 16-bit grey value into every channel of an RGB layer of a
 // 16-bit image, at full precision.
 void fill_u16_grey(gint32 layer, const std::function<uint16_t(int x, int y)>& value);
+// Writes a grey value and an alpha, each any float at all (NaN too), into
+// a layer with alpha of a float image.
+void fill_float_grey_alpha(gint32 layer,
+                           const std::function<std::array<float, 2>(int x, int y)>& value);
 
 // The selection, one byte per image pixel, read through GEGL so that images
 // of any precision read alike.

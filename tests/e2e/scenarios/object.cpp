@@ -3,6 +3,7 @@
 // the stored settings, and calls that must fail without changing anything.
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -240,6 +241,22 @@ SCENARIO(object_every_layer_type_is_read) {
                   [&](int x, int y) { return in_disc(x + 0.5, y + 0.5) ? 25700 : 25600; });
     select_rough_ellipse(img.image, kDisc);
     expect_disc_found(checks, img, kDisc, "16-bit layer, 0.4% contrast");
+  }
+  {
+    // A float layer may hold NaN, infinities and values past 0 and 1, in
+    // its colour and in its alpha; a scattering of them spoils nothing else.
+    const TestImage img = disc_image(kDisc, 100, 100);
+    gimp_image_convert_precision(img.image, GIMP_PRECISION_FLOAT_GAMMA);
+    gimp_layer_add_alpha(img.layer);
+    const float odd[] = {NAN, INFINITY, -INFINITY, -3.f, 7.f};
+    fill_float_grey_alpha(img.layer, [&](int x, int y) {
+      std::array<float, 2> v = {in_disc(x + 0.5, y + 0.5) ? 0.25f : 0.75f, 1.f};
+      const int k = (x * 7 + y * 13) % 50;
+      if (k < 5) v[k % 2] = odd[k];
+      return v;
+    });
+    select_rough_ellipse(img.image, kDisc);
+    expect_disc_found(checks, img, kDisc, "float layer with NaN and infinities");
   }
 }
 
