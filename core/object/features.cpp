@@ -8,7 +8,7 @@ namespace vilo::object {
 namespace {
 
 float linear(float c) {
-  c = std::fmin(std::fmax(c, 0.f), 1.f);
+  c = stored_value(c);
   return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
 }
 float lab_f(float t) {
@@ -30,13 +30,17 @@ float to_unit_spread(Plane& p) {
 
 std::array<float, 3> to_lab(const float* px, int32_t channels, bool has_alpha) {
   const int colour = channels - (has_alpha ? 1 : 0);
-  if (colour < 3) return {100.f * std::fmin(std::fmax(px[0], 0.f), 1.f), 0.f, 0.f};
+  if (colour < 3) return {100.f * stored_value(px[0]), 0.f, 0.f};
   const float r = linear(px[0]), g = linear(px[1]), b = linear(px[2]);
   const float x = (0.4124f * r + 0.3576f * g + 0.1805f * b) / 0.95047f;
   const float y = 0.2126f * r + 0.7152f * g + 0.0722f * b;
   const float z = (0.0193f * r + 0.1192f * g + 0.9505f * b) / 1.08883f;
   const float fx = lab_f(x), fy = lab_f(y), fz = lab_f(z);
   return {116.f * fy - 16.f, 500.f * (fx - fy), 200.f * (fy - fz)};
+}
+
+float alpha_of(const float* px, int32_t channels) {
+  return 100.f * stored_value(px[channels - 1]);
 }
 
 LabPlanes lab_planes(const ObjectImage& image, int threads) {
@@ -51,7 +55,7 @@ LabPlanes lab_planes(const ObjectImage& image, int threads) {
         const size_t i = static_cast<size_t>(y) * w + x;
         const auto v = to_lab(&image.pixels[i * c], c, image.has_alpha);
         for (size_t k = 0; k < lab.colour.size(); ++k) lab.colour[k].v[i] = v[k];
-        if (image.has_alpha) lab.alpha.v[i] = 100.f * stored_value(image.pixels[i * c + c - 1]);
+        if (image.has_alpha) lab.alpha.v[i] = alpha_of(&image.pixels[i * c], c);
       }
   });
   return lab;

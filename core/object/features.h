@@ -31,6 +31,8 @@ struct Features {
 
 // Lab (or intensity x 100) of one pixel value tuple of the drawable.
 std::array<float, 3> to_lab(const float* px, int32_t channels, bool has_alpha);
+// Alpha x 100 of one pixel value tuple that has alpha (last).
+float alpha_of(const float* px, int32_t channels);
 
 // The drawable's colour as planes: Lab (or intensity x 100) and, when it has
 // one, alpha x 100. Measured once, shared by every feature set.

@@ -78,7 +78,7 @@ ByteMask full_size_cut(const FullSizeInput& in) {
     const auto lab = to_lab(px, ch, im.has_alpha);
     int k = 0;
     for (; k < colour && k < d; ++k) out[k] = lab[k] * in.gain[k];
-    if (im.has_alpha && k < d) out[k] = 100.f * stored_value(px[ch - 1]) * in.gain[k];
+    if (im.has_alpha && k < d) out[k] = alpha_of(px, ch) * in.gain[k];
   };
   const size_t count = free_px.size();
   ByteMask out{W, H, std::vector<uint8_t>(static_cast<size_t>(W) * H, 0)};
