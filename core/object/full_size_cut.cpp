@@ -184,7 +184,9 @@ ByteMask full_size_cut(const FullSizeInput& in) {
                                sizeof(int32_t) * static_cast<double>(kSpan) * kSpan;
     const int tile_threads = static_cast<int>(std::clamp<double>(
         kTileBytesPerPixel * static_cast<double>(cn) / graph_bytes, 1, std::max(1, in.threads)));
-    struct TileScratch {
+    // A cache line each: the flow's counters and queue ends change at every
+    // step, and two threads writing one line slow each other down.
+    struct alignas(64) TileScratch {
       std::vector<int32_t> local;  // tile pixel -> graph node, or -1
       std::vector<size_t> members;
       std::vector<float> src, snk;
