@@ -174,8 +174,10 @@ ByteMask full_size_cut(const FullSizeInput& in) {
     // that they take the memory the working copy has just given back, and
     // keeps them for all its tiles. As many threads run as such graphs fit in
     // kTileBytesPerPixel per crop pixel: on a small drawable a few, on a large
-    // one all. The result does not depend on how many share the tiles.
-    constexpr double kTileBytesPerPixel = 8;
+    // one all. The working copy's stages peak higher than that (their planes
+    // are sized for the copy, not the drawable), so these graphs do not raise
+    // the run's peak. The result does not depend on how many share the tiles.
+    constexpr double kTileBytesPerPixel = 12;
     constexpr int32_t kSpan = kTile + 2 * kMargin;
     const int64_t largest = *std::max_element(nodes.begin(), nodes.end());
     constexpr size_t kGraphBytesPerNode =
