@@ -78,48 +78,65 @@ TEST(MaxFlow, CutsAfterChangesAndResetsAsAFreshGraphDoes) {
   // pixels the source still reaches) is the same for every maximum flow: a
   // graph changed round after round, and one reset and rebuilt, must give
   // exactly the cut of a graph built afresh. Edges are lowered below the
-  // flow they carry as well as raised.
-  uint32_t r = 11;
-  auto pick = [&](int most) {
-    r = r * 1664525u + 1013904223u;
-    return static_cast<float>((r >> 16) % (most + 1));
+  // flow they carry as well as raised; with few changes a round, most of the
+  // search trees outlive it, with many most are rebuilt.
+  struct Case {
+    int line, width, height;
+    uint32_t seed;
+    int one_in;  // a node's term and an edge change with odds 1 in one_in
   };
-  const int w = 6, h = 5, n = w * h;
-  std::vector<std::pair<int, int>> edges;
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      if (x + 1 < w) edges.push_back({y * w + x, y * w + x + 1});
-      if (y + 1 < h) edges.push_back({y * w + x, (y + 1) * w + x});
-    }
-  std::vector<float> term(n), cap(edges.size());
-  auto build = [&](MaxFlow& f) {
-    for (int i = 0; i < n; ++i) f.add_terminal(i, std::max(term[i], 0.f), std::max(-term[i], 0.f));
-    for (size_t e = 0; e < edges.size(); ++e)
-      f.add_edge(edges[e].first, edges[e].second, cap[e], cap[e]);
-    f.solve();
+  const Case cases[] = {
+      {__LINE__, 6, 5, 11, 2},
+      {__LINE__, 6, 5, 5, 3},
+      {__LINE__, 16, 12, 7, 8},
+      {__LINE__, 16, 12, 9, 40},
+      {__LINE__, 1, 30, 3, 4},
   };
-  for (int i = 0; i < n; ++i) term[i] = pick(12) - 6;
-  for (float& c : cap) c = pick(4);
-  MaxFlow changed(n), reused(n);
-  build(changed);
-  for (int round = 0; round < 12; ++round) {
-    SCOPED_TRACE(round);
-    for (int i = 0; i < n; ++i)
-      if (pick(2) == 0) {
-        const float t = pick(12) - 6;
-        changed.change_terminal(i, t - term[i]);
-        term[i] = t;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    uint32_t r = c.seed;
+    auto pick = [&](int most) {
+      r = r * 1664525u + 1013904223u;
+      return static_cast<float>((r >> 16) % (most + 1));
+    };
+    const int w = c.width, h = c.height, n = w * h;
+    std::vector<std::pair<int, int>> edges;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        if (x + 1 < w) edges.push_back({y * w + x, y * w + x + 1});
+        if (y + 1 < h) edges.push_back({y * w + x, (y + 1) * w + x});
       }
-    for (size_t e = 0; e < cap.size(); ++e)
-      if (pick(2) == 0) changed.change_edge(static_cast<int>(e), cap[e] = pick(4));
-    changed.solve();
-    reused.reset(n);
-    build(reused);
-    MaxFlow fresh(n);
-    build(fresh);
-    for (int i = 0; i < n; ++i) {
-      EXPECT_EQ(changed.source_side(i), fresh.source_side(i)) << "node " << i;
-      EXPECT_EQ(reused.source_side(i), fresh.source_side(i)) << "node " << i;
+    std::vector<float> term(n), cap(edges.size());
+    auto build = [&](MaxFlow& f) {
+      for (int i = 0; i < n; ++i)
+        f.add_terminal(i, std::max(term[i], 0.f), std::max(-term[i], 0.f));
+      for (size_t e = 0; e < edges.size(); ++e)
+        f.add_edge(edges[e].first, edges[e].second, cap[e], cap[e]);
+      f.solve();
+    };
+    for (int i = 0; i < n; ++i) term[i] = pick(12) - 6;
+    for (float& e : cap) e = pick(4);
+    MaxFlow changed(n), reused(n);
+    build(changed);
+    for (int round = 0; round < 12; ++round) {
+      SCOPED_TRACE(round);
+      for (int i = 0; i < n; ++i)
+        if (pick(c.one_in - 1) == 0) {
+          const float t = pick(12) - 6;
+          changed.change_terminal(i, t - term[i]);
+          term[i] = t;
+        }
+      for (size_t e = 0; e < cap.size(); ++e)
+        if (pick(c.one_in - 1) == 0) changed.change_edge(static_cast<int>(e), cap[e] = pick(4));
+      changed.solve();
+      reused.reset(n);
+      build(reused);
+      MaxFlow fresh(n);
+      build(fresh);
+      for (int i = 0; i < n; ++i) {
+        EXPECT_EQ(changed.source_side(i), fresh.source_side(i)) << "node " << i;
+        EXPECT_EQ(reused.source_side(i), fresh.source_side(i)) << "node " << i;
+      }
     }
   }
 }
