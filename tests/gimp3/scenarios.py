@@ -581,6 +581,21 @@ def scenario_object_every_layer_type_is_read():
     buffer.flush()
     select_rough_ellipse(image, OBJECT_DISC)
     expect_object(image, layer, "float layer with NaN and infinities", inside, 0.97)
+    # A layer group counts as what it shows: the disc is on a layer inside
+    # it, over an opaque ground of another look below the group.
+    image, _ = object_disc_image(120, 120)
+    group = Gimp.GroupLayer.new(image, "group")
+    image.insert_layer(group, None, 0)
+    layer = Gimp.Layer.new(image, "disc", 160, 128, Gimp.ImageType.RGB_IMAGE, 100,
+                           Gimp.LayerMode.NORMAL)
+    image.insert_layer(layer, group, 0)
+    data = bytearray()
+    for y in range(128):
+        for x in range(160):
+            data += bytes([60 if inside(x + 0.5, y + 0.5) else 200] * 3)
+    layer.get_buffer().set(rectangle(160, 128), "R'G'B' u8", bytes(data))
+    select_rough_ellipse(image, OBJECT_DISC)
+    expect_object(image, group, "layer group", inside, 0.97)
 
 
 def scenario_object_offset_layer_selects_in_image_coordinates():

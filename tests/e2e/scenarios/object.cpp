@@ -258,6 +258,22 @@ SCENARIO(object_every_layer_type_is_read) {
     select_rough_ellipse(img.image, kDisc);
     expect_disc_found(checks, img, kDisc, "float layer with NaN and infinities");
   }
+  {
+    // A layer group counts as what it shows: the disc is on a layer inside
+    // it, over an opaque ground of another look below the group.
+    const TestImage img = disc_image(kDisc, 120, 120);
+    const gint32 group = gimp_layer_group_new(img.image);
+    gimp_image_insert_layer(img.image, group, 0, 0);
+    const gint32 layer =
+        gimp_layer_new(img.image, "disc", 160, 128, GIMP_RGBA_IMAGE, 100, GIMP_LAYER_MODE_NORMAL);
+    gimp_image_insert_layer(img.image, layer, group, 0);
+    fill_drawable(layer, [&](int x, int y, guchar* p) {
+      p[0] = p[1] = p[2] = in_disc(x + 0.5, y + 0.5) ? 60 : 200;
+      p[3] = 255;
+    });
+    select_rough_ellipse(img.image, kDisc);
+    expect_disc_found(checks, {img.image, group}, kDisc, "layer group");
+  }
 }
 
 SCENARIO(object_offset_layer_selects_in_image_coordinates) {
