@@ -17,6 +17,7 @@ constexpr int kMaxCutRounds = 12;
 constexpr double kCutSettled = 0.995;
 constexpr float kCutReach = 12.f;  // the cut may add up to this many working pixels outside
 constexpr float kTextureVote = 4.f;
+static_assert(kClip <= PairwiseCut::kMaxUnary, "the cut takes the clipped ratios as they are");
 
 }  // namespace
 

@@ -9,14 +9,12 @@
 
 #include "core/object/features.h"
 #include "core/object/gmm.h"
-#include "core/object/pairwise_cut.h"
 #include "core/object/plane.h"
 #include "core/object/working_copy.h"
 
 namespace vilo::object {
 
 constexpr float kClip = 8.f;  // likelihood ratios are clipped to +-kClip
-static_assert(kClip <= PairwiseCut::kMaxUnary, "the cut holds nodes outside against any unary");
 
 // The two looks, and the zones the strokes hold sway over (empty without
 // hints; see hint_zone.h).

@@ -427,16 +427,21 @@ OBJECT_SETTINGS = [("smoothness", 0.0, 1.0, 0.5), ("reach", 0.0, 256.0, 3.0),
 OBJECT_DISC = Disc(80, 64, 34)
 
 
-def shape_image(w, h, value, kind=Gimp.ImageType.RGB_IMAGE):
-    """An RGB image whose pixel (x, y) is the grey value(x, y)."""
-    image = Gimp.Image.new(w, h, Gimp.ImageBaseType.RGB)
-    layer = Gimp.Layer.new(image, "scene", w, h, kind, 100, Gimp.LayerMode.NORMAL)
-    image.insert_layer(layer, None, 0)
+def fill_grey(layer, w, h, value):
+    """Sets pixel (x, y) of an RGB layer to the grey value(x, y)."""
     data = bytearray()
     for y in range(h):
         for x in range(w):
             data += bytes([value(x, y)] * 3)
     layer.get_buffer().set(rectangle(w, h), "R'G'B' u8", bytes(data))
+
+
+def shape_image(w, h, value, kind=Gimp.ImageType.RGB_IMAGE):
+    """An RGB image whose pixel (x, y) is the grey value(x, y)."""
+    image = Gimp.Image.new(w, h, Gimp.ImageBaseType.RGB)
+    layer = Gimp.Layer.new(image, "scene", w, h, kind, 100, Gimp.LayerMode.NORMAL)
+    image.insert_layer(layer, None, 0)
+    fill_grey(layer, w, h, value)
     return image, layer
 
 
@@ -589,11 +594,7 @@ def scenario_object_every_layer_type_is_read():
     layer = Gimp.Layer.new(image, "disc", 160, 128, Gimp.ImageType.RGB_IMAGE, 100,
                            Gimp.LayerMode.NORMAL)
     image.insert_layer(layer, group, 0)
-    data = bytearray()
-    for y in range(128):
-        for x in range(160):
-            data += bytes([60 if inside(x + 0.5, y + 0.5) else 200] * 3)
-    layer.get_buffer().set(rectangle(160, 128), "R'G'B' u8", bytes(data))
+    fill_grey(layer, 160, 128, lambda x, y: 60 if inside(x + 0.5, y + 0.5) else 200)
     select_rough_ellipse(image, OBJECT_DISC)
     expect_object(image, group, "layer group", inside, 0.97)
 
