@@ -1,11 +1,42 @@
 #include "core/object/parallel.h"
 
+#include <algorithm>
+#include <chrono>
+
 namespace vilo::object {
 namespace {
 thread_local WorkerPool* innermost = nullptr;
+
+// How long a thread waits before it sleeps: longer than the gaps between
+// the splits of one pass, far shorter than the serial stretches (a max-flow)
+// where spinning would only take cores from others.
+constexpr auto kSpinTime = std::chrono::microseconds(200);
+
+inline void relax() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#elif defined(__aarch64__)
+  asm volatile("yield");
+#endif
+}
+
+// Spins until done() or kSpinTime has passed; true when done().
+template <class Done>
+bool spin_until(Done done) {
+  const auto until = std::chrono::steady_clock::now() + kSpinTime;
+  while (true) {
+    for (int k = 0; k < 16; ++k) {
+      if (done()) return true;
+      relax();
+    }
+    if (std::chrono::steady_clock::now() >= until) return done();
+  }
+}
+
 }  // namespace
 
 WorkerPool::WorkerPool(int threads) {
+  threads = std::min(threads, (1 << kCountBits) - 1);
   for (int i = 1; i < threads; ++i) workers_.emplace_back([this, i] { serve(i); });
 }
 
@@ -19,35 +50,52 @@ WorkerPool::~WorkerPool() {
 }
 
 void WorkerPool::serve(int index) {
-  unsigned long seen = 0;
+  // Generation 0 is the state before the first task, so a worker that starts
+  // late still takes the task it was started for.
+  unsigned long long seen = 0;
   while (true) {
-    const std::function<void(int)>* task;
-    {
+    unsigned long long now = 0;
+    auto changed = [&] {
+      now = state_.load(std::memory_order_acquire);
+      return stop_.load(std::memory_order_relaxed) || (now >> kCountBits) != seen;
+    };
+    if (!spin_until(changed)) {
       std::unique_lock<std::mutex> lock(mutex_);
-      wake_.wait(lock, [&] { return stop_ || generation_ != seen; });
-      if (stop_) return;
-      seen = generation_;
-      if (index >= count_) continue;
-      task = task_;
+      ++sleepers_;
+      wake_.wait(lock, changed);
+      --sleepers_;
     }
-    (*task)(index);
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (--pending_ == 0) done_.notify_one();
+    if (stop_.load(std::memory_order_relaxed)) return;
+    seen = now >> kCountBits;
+    // A worker outside this task's count skips it; one inside holds the
+    // caller in run() until it is done, so the task cannot change under it.
+    if (index >= static_cast<int>(now & ((1ull << kCountBits) - 1))) continue;
+    (*task_.load(std::memory_order_relaxed))(index);
+    if (pending_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      done_.notify_one();
+    }
   }
 }
 
 void WorkerPool::run(int n, const std::function<void(int)>& task) {
+  task_.store(&task, std::memory_order_relaxed);
+  pending_.store(n - 1, std::memory_order_relaxed);
+  const unsigned long long generation = (state_.load(std::memory_order_relaxed) >> kCountBits) + 1;
+  state_.store(generation << kCountBits | static_cast<unsigned long long>(n),
+               std::memory_order_release);
   {
+    // Under the lock: a worker between its last look and its sleep either
+    // sees the new state or is counted here and woken.
     std::lock_guard<std::mutex> lock(mutex_);
-    task_ = &task;
-    count_ = n;
-    pending_ = n - 1;
-    ++generation_;
+    if (sleepers_ > 0) wake_.notify_all();
   }
-  wake_.notify_all();
   task(0);
-  std::unique_lock<std::mutex> lock(mutex_);
-  done_.wait(lock, [&] { return pending_ == 0; });
+  auto finished = [&] { return pending_.load(std::memory_order_acquire) == 0; };
+  if (!spin_until(finished)) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    done_.wait(lock, finished);
+  }
 }
 
 PoolScope::PoolScope(int threads) : pool_(threads), previous_(innermost) { innermost = &pool_; }

@@ -17,7 +17,13 @@
 
 namespace vilo::object {
 
-// Workers that sleep between tasks.
+// Workers that wait for the next task by spinning a short while (0.2 ms),
+// then sleep. A run makes hundreds of splits, most a fraction of a
+// millisecond apart (a contour step's new tiles, a mixture's chunks), and
+// waking sleeping threads through the kernel cost the caller about an eighth
+// of its time; a worker that has just finished one split is usually still
+// spinning when the next comes. The caller waits for its workers the same
+// way.
 class WorkerPool {
  public:
   explicit WorkerPool(int threads);  // threads - 1 workers; the caller is the other one
@@ -31,12 +37,16 @@ class WorkerPool {
 
  private:
   void serve(int index);
-  std::mutex mutex_;
+  // The task's generation and how many threads take part, in one word so
+  // that a worker reads both at once: generation << kCountBits | count.
+  static constexpr int kCountBits = 16;
+  std::atomic<unsigned long long> state_{0};
+  std::atomic<const std::function<void(int)>*> task_{nullptr};
+  std::atomic<int> pending_{0};  // workers still running the task
+  std::atomic<bool> stop_{false};
+  std::mutex mutex_;  // guards sleepers_ and the sleeps on wake_ and done_
   std::condition_variable wake_, done_;
-  const std::function<void(int)>* task_ = nullptr;
-  int count_ = 0, pending_ = 0;
-  unsigned long generation_ = 0;
-  bool stop_ = false;
+  int sleepers_ = 0;
   std::vector<std::thread> workers_;
 };
 

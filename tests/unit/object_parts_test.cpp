@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 #include "core/object/contour_motion.h"
 #include "core/object/gmm.h"
@@ -292,8 +294,12 @@ TEST(Parallel, SplitsCoverEveryItemOnceWithOrWithoutAPool) {
     EXPECT_TRUE(cover(threads, 1000));  // fresh threads
     const PoolScope scope(threads);
     ASSERT_NE(current_pool(), nullptr);
-    for (int round = 0; round < 200; ++round)  // back-to-back tasks on the same workers
+    for (int round = 0; round < 200; ++round) {  // back-to-back tasks on the same workers
       ASSERT_TRUE(cover(threads, 7 + round * 13 % 500)) << round;
+      // Now and then a pause long enough for the workers to fall asleep:
+      // the next task has to wake them.
+      if (round % 50 == 49) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     EXPECT_TRUE(cover(threads + 4, 1000));  // more than the pool: fresh threads again
   }
   EXPECT_EQ(current_pool(), nullptr);
