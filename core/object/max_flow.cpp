@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "core/object/parallel.h"
+
 namespace vilo::object {
 
 MaxFlow::MaxFlow(int nodes, int64_t edges) : nodes_(std::max(nodes, 0)) {
@@ -12,9 +14,9 @@ MaxFlow::MaxFlow(int nodes, int64_t edges) : nodes_(std::max(nodes, 0)) {
 void MaxFlow::reset(int nodes) {
   nodes_.assign(static_cast<size_t>(std::max(nodes, 0)), Node{});
   arcs_.clear();
-  orphans_.clear();
-  queue_head_ = queue_tail_ = -1;
-  time_ = 0;
+  whole_.orphans.clear();
+  whole_.head = whole_.tail = -1;
+  whole_.time = 0;
   flow_ = 0;
 }
 
@@ -46,31 +48,32 @@ void MaxFlow::add_edge(int i, int j, float cap_ij, float cap_ji) {
   nodes_[j].first = a + 1;
 }
 
-void MaxFlow::activate(int i) {
+void MaxFlow::activate(Search& s, int i) {
   Node& n = nodes_[i];
   if (n.queued) return;
   n.queued = true;
   n.next_active = -1;
-  if (queue_tail_ < 0)
-    queue_head_ = i;
+  if (s.tail < 0)
+    s.head = i;
   else
-    nodes_[queue_tail_].next_active = i;
-  queue_tail_ = i;
+    nodes_[s.tail].next_active = i;
+  s.tail = i;
 }
 
-int MaxFlow::next_active() {
-  while (queue_head_ >= 0) {
-    const int i = queue_head_;
-    queue_head_ = nodes_[i].next_active;
-    if (queue_head_ < 0) queue_tail_ = -1;
+int MaxFlow::next_active(Search& s) {
+  while (s.head >= 0) {
+    const int i = s.head;
+    s.head = nodes_[i].next_active;
+    if (s.head < 0) s.tail = -1;
     nodes_[i].queued = false;
     if (nodes_[i].parent != kFree) return i;
   }
   return -1;
 }
 
-// a: arc from a source-tree node to a sink-tree node.
-void MaxFlow::augment(int a) {
+// a: arc from a source-tree node to a sink-tree node. A path runs along
+// parents, which a search only takes inside its range.
+void MaxFlow::augment(Search& s, int a) {
   float b = arcs_[a].cap;
   for (int i = arcs_[a ^ 1].head;;) {
     const int p = nodes_[i].parent;
@@ -96,50 +99,54 @@ void MaxFlow::augment(int a) {
     const int p = nodes_[i].parent;
     if (p == kTerminal) {
       nodes_[i].tr -= b;
-      if (nodes_[i].tr <= 0) nodes_[i].parent = kOrphan, orphans_.push_back(i);
+      if (nodes_[i].tr <= 0) nodes_[i].parent = kOrphan, s.orphans.push_back(i);
       break;
     }
     arcs_[p].cap += b;
     arcs_[p ^ 1].cap -= b;
-    if (arcs_[p ^ 1].cap <= 0) nodes_[i].parent = kOrphan, orphans_.push_back(i);
+    if (arcs_[p ^ 1].cap <= 0) nodes_[i].parent = kOrphan, s.orphans.push_back(i);
     i = nodes_[i].up;
   }
   for (int i = arcs_[a].head;;) {
     const int p = nodes_[i].parent;
     if (p == kTerminal) {
       nodes_[i].tr += b;
-      if (nodes_[i].tr >= 0) nodes_[i].parent = kOrphan, orphans_.push_back(i);
+      if (nodes_[i].tr >= 0) nodes_[i].parent = kOrphan, s.orphans.push_back(i);
       break;
     }
     arcs_[p ^ 1].cap += b;
     arcs_[p].cap -= b;
-    if (arcs_[p].cap <= 0) nodes_[i].parent = kOrphan, orphans_.push_back(i);
+    if (arcs_[p].cap <= 0) nodes_[i].parent = kOrphan, s.orphans.push_back(i);
     i = nodes_[i].up;
   }
-  flow_ += b;
+  s.flow += b;
 }
 
-// Finds a new parent for orphan i in its own tree, or frees it.
-void MaxFlow::adopt(int i) {
+// Finds a new parent for orphan i in its own tree, or frees it. A ranged
+// search neither reads nor writes nodes outside its range.
+template <bool kRanged>
+void MaxFlow::adopt(Search& s, int i) {
+  auto outside = [&s](int j) { return kRanged && (j < s.lo || j >= s.hi); };
   const bool sink = nodes_[i].sink;
   int best_arc = kFree;
   int best_dist = std::numeric_limits<int>::max();
   for (int a = nodes_[i].first; a >= 0; a = arcs_[a].next) {
+    int j = arcs_[a].head;
+    if (outside(j)) continue;
     const float residual = sink ? arcs_[a].cap : arcs_[a ^ 1].cap;
     if (residual <= 0) continue;
-    int j = arcs_[a].head;
     if (nodes_[j].sink != sink || nodes_[j].parent == kFree) continue;
     // Walk to the root; an orphan on the way means j is cut off.
     int d = 0;
     while (true) {
-      if (nodes_[j].ts == time_) {
+      if (nodes_[j].ts == s.time) {
         d += nodes_[j].dist;
         break;
       }
       const int p = nodes_[j].parent;
       ++d;
       if (p == kTerminal) {
-        nodes_[j].ts = time_;
+        nodes_[j].ts = s.time;
         nodes_[j].dist = 1;
         break;
       }
@@ -151,59 +158,65 @@ void MaxFlow::adopt(int i) {
     }
     if (d == std::numeric_limits<int>::max()) continue;
     if (d < best_dist) best_dist = d, best_arc = a;
-    for (j = arcs_[a].head; nodes_[j].ts != time_; j = nodes_[j].up) {
-      nodes_[j].ts = time_;
+    for (j = arcs_[a].head; nodes_[j].ts != s.time; j = nodes_[j].up) {
+      nodes_[j].ts = s.time;
       nodes_[j].dist = d--;
     }
   }
   if (best_arc != kFree) {
     nodes_[i].parent = best_arc;
     nodes_[i].up = arcs_[best_arc].head;
-    nodes_[i].ts = time_;
+    nodes_[i].ts = s.time;
     nodes_[i].dist = best_dist + 1;
     return;
   }
   for (int a = nodes_[i].first; a >= 0; a = arcs_[a].next) {
     const int j = arcs_[a].head;
+    if (outside(j)) continue;
     Node& nj = nodes_[j];
     if (nj.sink != sink || nj.parent == kFree) continue;
     const float residual = sink ? arcs_[a].cap : arcs_[a ^ 1].cap;
-    if (residual > 0) activate(j);
+    if (residual > 0) activate(s, j);
     if (nj.parent != kTerminal && nj.parent != kOrphan && nj.up == i) {
       nj.parent = kOrphan;
-      orphans_.push_back(j);
+      s.orphans.push_back(j);
     }
   }
   nodes_[i].parent = kFree;
 }
 
-double MaxFlow::solve() {
-  const int n = static_cast<int>(nodes_.size());
-  for (int i = 0; i < n; ++i) {
+// Grows both trees over the search's nodes from their terminal residuals
+// and augments until no path is left.
+template <bool kRanged>
+void MaxFlow::run(Search& s) {
+  auto outside = [&s](int j) { return kRanged && (j < s.lo || j >= s.hi); };
+  s.head = s.tail = -1;
+  for (int i = s.lo; i < s.hi; ++i) {
     Node& nd = nodes_[i];
     nd.parent = kFree;
     if (nd.tr > 0) {
       nd.sink = false, nd.parent = kTerminal, nd.ts = 0, nd.dist = 1;
-      activate(i);
+      activate(s, i);
     } else if (nd.tr < 0) {
       nd.sink = true, nd.parent = kTerminal, nd.ts = 0, nd.dist = 1;
-      activate(i);
+      activate(s, i);
     }
   }
   int current = -1;
   while (true) {
     int i = current;
     if (i < 0 || nodes_[i].parent == kFree) {
-      i = next_active();
+      i = next_active(s);
       if (i < 0) break;
     }
     current = -1;
     int path = -1;
     const bool sink = nodes_[i].sink;
     for (int a = nodes_[i].first; a >= 0; a = arcs_[a].next) {
+      const int j = arcs_[a].head;
+      if (outside(j)) continue;
       const float residual = sink ? arcs_[a ^ 1].cap : arcs_[a].cap;
       if (residual <= 0) continue;
-      const int j = arcs_[a].head;
       Node& nj = nodes_[j];
       if (nj.parent == kFree) {
         nj.sink = sink;
@@ -211,7 +224,7 @@ double MaxFlow::solve() {
         nj.up = i;
         nj.ts = nodes_[i].ts;
         nj.dist = nodes_[i].dist + 1;
-        activate(j);
+        activate(s, j);
       } else if (nj.sink != sink) {
         path = sink ? (a ^ 1) : a;
         break;
@@ -224,15 +237,41 @@ double MaxFlow::solve() {
     }
     if (path < 0) continue;
     current = i;  // it may still grow after the repair
-    ++time_;
-    augment(path);
-    while (!orphans_.empty()) {
-      const int o = orphans_.back();
-      orphans_.pop_back();
-      adopt(o);
+    ++s.time;
+    augment(s, path);
+    while (!s.orphans.empty()) {
+      const int o = s.orphans.back();
+      s.orphans.pop_back();
+      adopt<kRanged>(s, o);
     }
   }
+}
+
+double MaxFlow::solve() {
+  whole_.lo = 0;
+  whole_.hi = static_cast<int>(nodes_.size());
+  whole_.flow = 0;
+  run<false>(whole_);
+  flow_ += whole_.flow;
   return flow_;
+}
+
+double MaxFlow::solve_in_ranges(const std::vector<int>& starts, int threads) {
+  const int n = static_cast<int>(nodes_.size());
+  const bool usable = starts.size() > 1 && starts.front() == 0 &&
+                      std::is_sorted(starts.begin(), starts.end()) && starts.back() <= n;
+  if (!usable) return solve();
+  std::vector<Search> parts(starts.size());
+  for (size_t k = 0; k < parts.size(); ++k) {
+    parts[k].lo = starts[k];
+    parts[k].hi = k + 1 < starts.size() ? starts[k + 1] : n;
+  }
+  parallel_items(threads, static_cast<int>(parts.size()),
+                 [&](int k, int) { run<true>(parts[static_cast<size_t>(k)]); });
+  for (const Search& part : parts) flow_ += part.flow;  // in range order
+  // Each range's flow is a flow of the whole graph, so the whole search
+  // starts from it and only has to find what crosses between ranges.
+  return solve();
 }
 
 bool MaxFlow::source_side(int i) const { return nodes_[i].parent != kFree && !nodes_[i].sink; }

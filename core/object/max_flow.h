@@ -33,6 +33,13 @@ class MaxFlow {
   // Runs the flow; returns the flow pushed so far (after change_terminal, not
   // the value of the new graph's cut).
   double solve();
+  // The same cut as solve(), found in two steps: first the subgraph of each
+  // node range [starts[k], starts[k + 1]) (the last up to the end) on its
+  // own, side by side on up to `threads` threads, then the whole graph for
+  // what crosses between ranges. Ranges of rows of an image graph carry most
+  // of its flow inside them, so the serial second step is short. What it
+  // finds depends on the ranges, never on the threads.
+  double solve_in_ranges(const std::vector<int>& starts, int threads);
   // After solve(): true when node i is on the source side of the cut. Nodes
   // reachable from neither terminal count as sink side.
   bool source_side(int i) const;
@@ -57,15 +64,26 @@ class MaxFlow {
     bool sink = false, queued = false;
   };
   static constexpr int kFree = -1, kTerminal = -2, kOrphan = -3;
-  void activate(int i);
-  int next_active();
-  void augment(int a);
-  void adopt(int i);
+  // One search over the nodes [lo, hi) and the arcs between them: its queue
+  // of active nodes, its orphans and its clock. Searches over disjoint
+  // ranges touch disjoint nodes and arcs, so they may run side by side.
+  struct Search {
+    int lo = 0, hi = 0;
+    int head = -1, tail = -1;
+    std::vector<int> orphans;
+    int time = 0;
+    double flow = 0;
+  };
+  template <bool kRanged>
+  void run(Search& s);
+  void activate(Search& s, int i);
+  int next_active(Search& s);
+  void augment(Search& s, int a);
+  template <bool kRanged>
+  void adopt(Search& s, int i);
   std::vector<Node> nodes_;
   std::vector<Arc> arcs_;
-  std::vector<int> orphans_;
-  int queue_head_ = -1, queue_tail_ = -1;
-  int time_ = 0;
+  Search whole_;  // the search over every node, with the graph's clock
   double flow_ = 0;
 };
 

@@ -8,6 +8,14 @@
 namespace vilo::object {
 namespace {
 
+// Nodes per band of whole rows that the flow first solves on its own, side by
+// side (fixed, so the cut does not follow the thread count). The working
+// copy's usual 100k pixels make about 25 bands of 10 to 15 rows, taken by
+// the threads as they come free, so the bands an outline crosses, which
+// carry most of the flow, do not hold the others up; most paths are short
+// and stay inside a band.
+constexpr int32_t kStripNodes = 4096;
+
 // Forward half of the 8-neighbourhood: each pair once.
 constexpr int kDx[4] = {1, -1, 0, 1}, kDy[4] = {0, 1, 1, 1};
 
@@ -35,8 +43,11 @@ PairwiseCut::PairwiseCut(const CutInput& in, const Features& colour,
   const size_t n = static_cast<size_t>(w) * h;
   node_.assign(n, -1);
   int32_t count = 0;
-  for (size_t i = 0; i < n; ++i)
-    if (held[i] == 0) node_[i] = count++;
+  for (int32_t y = 0; y < h; ++y) {
+    if (count >= (strips_.empty() ? 0 : strips_.back() + kStripNodes)) strips_.push_back(count);
+    for (size_t i = static_cast<size_t>(y) * w; i < static_cast<size_t>(y + 1) * w; ++i)
+      if (held[i] == 0) node_[i] = count++;
+  }
   flow_ = MaxFlow(count, 4 * static_cast<int64_t>(count));
   for_each_pair(w, h, 0, h, [&](size_t i, size_t j, int) {
     if (node_[i] >= 0 && node_[j] >= 0) flow_.add_edge(node_[i], node_[j], 0.f, 0.f);
@@ -118,7 +129,7 @@ std::vector<uint8_t> PairwiseCut::cut(const Plane& unary, const std::vector<uint
     flow_.change_terminal(k, term[k] - term_[k]);
   }
   term_.swap(term);
-  flow_.solve();
+  flow_.solve_in_ranges(strips_, in_.threads);
   for (size_t i = 0; i < n; ++i)
     if (node_[i] >= 0) out[i] = flow_.source_side(node_[i]);
   return out;

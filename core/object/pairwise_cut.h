@@ -52,6 +52,7 @@ class PairwiseCut {
   std::vector<float> term_;    // per node: source minus sink capacity in the graph now
   float hold_ = 0;             // a sink capacity no node's edges can outweigh
   MaxFlow flow_;
+  std::vector<int> strips_;  // first node of each band of rows the flow solves on its own first
 };
 
 }  // namespace vilo::object

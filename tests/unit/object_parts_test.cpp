@@ -47,14 +47,19 @@ TEST(MaxFlow, AgreesWithBruteForceOnRandomGrids) {
     std::vector<float> s(n), t(n), right(n), down(n);
     for (int i = 0; i < n; ++i)
       s[i] = rnd() * 3, t[i] = rnd() * 3, right[i] = rnd(), down[i] = rnd();
-    MaxFlow f(n);
-    for (int i = 0; i < n; ++i) f.add_terminal(i, s[i], t[i]);
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) {
-        if (x + 1 < w) f.add_edge(y * w + x, y * w + x + 1, right[y * w + x], right[y * w + x]);
-        if (y + 1 < h) f.add_edge(y * w + x, (y + 1) * w + x, down[y * w + x], down[y * w + x]);
-      }
+    auto build = [&](MaxFlow& f) {
+      for (int i = 0; i < n; ++i) f.add_terminal(i, s[i], t[i]);
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+          if (x + 1 < w) f.add_edge(y * w + x, y * w + x + 1, right[y * w + x], right[y * w + x]);
+          if (y + 1 < h) f.add_edge(y * w + x, (y + 1) * w + x, down[y * w + x], down[y * w + x]);
+        }
+    };
+    MaxFlow f(n), by_rows(n);
+    build(f);
+    build(by_rows);
     const double flow = f.solve();
+    const double flow_by_rows = by_rows.solve_in_ranges({0, w, 2 * w}, 3);  // each row first
     auto cost = [&](uint32_t src) {  // bit set: on the source side
       double c = 0;
       for (int i = 0; i < n; ++i) c += (src >> i & 1) ? t[i] : s[i];
@@ -69,9 +74,12 @@ TEST(MaxFlow, AgreesWithBruteForceOnRandomGrids) {
     double best = 1e30;
     for (uint32_t m = 0; m < (1u << n); ++m) best = std::min(best, cost(m));
     EXPECT_NEAR(flow, best, 1e-4);
-    uint32_t cut = 0;
-    for (int i = 0; i < n; ++i) cut |= static_cast<uint32_t>(f.source_side(i)) << i;
-    EXPECT_NEAR(cost(cut), best, 1e-4);
+    EXPECT_NEAR(flow_by_rows, best, 1e-4);
+    for (const MaxFlow* g : {&f, &by_rows}) {
+      uint32_t cut = 0;
+      for (int i = 0; i < n; ++i) cut |= static_cast<uint32_t>(g->source_side(i)) << i;
+      EXPECT_NEAR(cost(cut), best, 1e-4);
+    }
   }
 }
 
@@ -81,18 +89,20 @@ TEST(MaxFlow, CutsAfterChangesAndResetsAsAFreshGraphDoes) {
   // graph changed round after round, and one reset and rebuilt, must give
   // exactly the cut of a graph built afresh. Edges are lowered below the
   // flow they carry as well as raised; with few changes a round, most of the
-  // search trees outlive it, with many most are rebuilt.
+  // search trees outlive it, with many most are rebuilt. A fourth graph,
+  // changed alike, is solved band by band of rows first.
   struct Case {
     int line, width, height;
     uint32_t seed;
-    int one_in;  // a node's term and an edge change with odds 1 in one_in
+    int one_in;    // a node's term and an edge change with odds 1 in one_in
+    int band_rows; // rows per band for the banded solve
   };
   const Case cases[] = {
-      {__LINE__, 6, 5, 11, 2},
-      {__LINE__, 6, 5, 5, 3},
-      {__LINE__, 16, 12, 7, 8},
-      {__LINE__, 16, 12, 9, 40},
-      {__LINE__, 1, 30, 3, 4},
+      {__LINE__, 6, 5, 11, 2, 1},
+      {__LINE__, 6, 5, 5, 3, 2},
+      {__LINE__, 16, 12, 7, 8, 4},
+      {__LINE__, 16, 12, 9, 40, 5},
+      {__LINE__, 1, 30, 3, 4, 7},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -118,19 +128,28 @@ TEST(MaxFlow, CutsAfterChangesAndResetsAsAFreshGraphDoes) {
     };
     for (int i = 0; i < n; ++i) term[i] = pick(12) - 6;
     for (float& e : cap) e = pick(4);
-    MaxFlow changed(n), reused(n);
+    std::vector<int> bands;
+    for (int y = 0; y < h; y += c.band_rows) bands.push_back(y * w);
+    MaxFlow changed(n), reused(n), banded(n);
     build(changed);
+    build(banded);
     for (int round = 0; round < 12; ++round) {
       SCOPED_TRACE(round);
       for (int i = 0; i < n; ++i)
         if (pick(c.one_in - 1) == 0) {
           const float t = pick(12) - 6;
           changed.change_terminal(i, t - term[i]);
+          banded.change_terminal(i, t - term[i]);
           term[i] = t;
         }
       for (size_t e = 0; e < cap.size(); ++e)
-        if (pick(c.one_in - 1) == 0) changed.change_edge(static_cast<int>(e), cap[e] = pick(4));
+        if (pick(c.one_in - 1) == 0) {
+          cap[e] = pick(4);
+          changed.change_edge(static_cast<int>(e), cap[e]);
+          banded.change_edge(static_cast<int>(e), cap[e]);
+        }
       changed.solve();
+      banded.solve_in_ranges(bands, 3);
       reused.reset(n);
       build(reused);
       MaxFlow fresh(n);
@@ -138,6 +157,7 @@ TEST(MaxFlow, CutsAfterChangesAndResetsAsAFreshGraphDoes) {
       for (int i = 0; i < n; ++i) {
         EXPECT_EQ(changed.source_side(i), fresh.source_side(i)) << "node " << i;
         EXPECT_EQ(reused.source_side(i), fresh.source_side(i)) << "node " << i;
+        EXPECT_EQ(banded.source_side(i), fresh.source_side(i)) << "node " << i;
       }
     }
   }
