@@ -29,15 +29,21 @@ void MaxFlow::add_terminal(int i, float s, float t) {
 
 void MaxFlow::change_terminal(int i, float delta) { nodes_[i].tr += delta; }
 
-void MaxFlow::change_edge(int e, float cap) {
+float MaxFlow::set_edge(int e, float cap) {
   Arc& ij = arcs_[2 * static_cast<size_t>(e)];
   Arc& ji = arcs_[2 * static_cast<size_t>(e) + 1];
   const float f = 0.5f * (ji.cap - ij.cap);  // flow from i to j
   const float kept = std::clamp(f, -cap, cap);
   ij.cap = cap - kept;
   ji.cap = cap + kept;
-  nodes_[ji.head].tr += f - kept;  // i sends less on: it takes that much less from the source
-  nodes_[ij.head].tr -= f - kept;  // j receives less: it sends that much less to the sink
+  return f - kept;
+}
+
+void MaxFlow::change_edge(int e, float cap) {
+  const float r = set_edge(e, cap);
+  const size_t a = 2 * static_cast<size_t>(e);
+  nodes_[arcs_[a + 1].head].tr += r;  // i sends less on: it takes that much less from the source
+  nodes_[arcs_[a].head].tr -= r;      // j receives less: it sends that much less to the sink
 }
 
 void MaxFlow::add_edge(int i, int j, float cap_ij, float cap_ji) {

@@ -30,6 +30,11 @@ class MaxFlow {
   // ways, takes capacity cap both ways. Flow over it beyond cap goes back to
   // the terminals of its ends, so the flow found so far stays valid.
   void change_edge(int e, float cap);
+  // change_edge without its terminal half: returns r, the flow taken off the
+  // edge from its first node to its second, which the caller hands back as
+  // change_terminal(first, r) and change_terminal(second, -r). Edges may be
+  // set side by side on threads of their own.
+  float set_edge(int e, float cap);
   // Runs the flow; returns the flow pushed so far (after change_terminal, not
   // the value of the new graph's cut).
   double solve();

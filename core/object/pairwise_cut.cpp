@@ -49,9 +49,14 @@ PairwiseCut::PairwiseCut(const CutInput& in, const Features& colour,
       if (held[i] == 0) node_[i] = count++;
   }
   flow_ = MaxFlow(count, 4 * static_cast<int64_t>(count));
-  for_each_pair(w, h, 0, h, [&](size_t i, size_t j, int) {
-    if (node_[i] >= 0 && node_[j] >= 0) flow_.add_edge(node_[i], node_[j], 0.f, 0.f);
-  });
+  int edges = 0;
+  row_edge_.assign(h, 0);
+  for (int32_t y = 0; y < h; ++y) {
+    row_edge_[y] = edges;
+    for_each_pair(w, h, y, y + 1, [&](size_t i, size_t j, int) {
+      if (node_[i] >= 0 && node_[j] >= 0) flow_.add_edge(node_[i], node_[j], 0.f, 0.f), ++edges;
+    });
+  }
   term_.assign(count, 0.f);
   // Eight neighbours at most gamma each: a sink capacity above that and the
   // largest unary holds a node outside whatever its neighbours do.
@@ -108,26 +113,52 @@ std::vector<uint8_t> PairwiseCut::cut(const Plane& unary, const std::vector<uint
             gamma * std::exp(-beta * diff2(i, j)) * (kDx[k] && kDy[k] ? inv_sqrt2 : 1.f);
     });
   });
-  // A node's own term: its unary, or held outside, plus the pull of its held
-  // neighbours (object minus background).
-  std::vector<float> term(count, 0.f);
-  int edge = 0;
-  for_each_pair(w, h, 0, h, [&](size_t i, size_t j, int k) {
-    if (node_[i] < 0 && node_[j] < 0) return;
-    const float wt = weight[i * 4 + k];
-    if (node_[i] >= 0 && node_[j] >= 0) {
-      flow_.change_edge(edge++, wt);
-    } else {
-      const size_t one = node_[i] >= 0 ? i : j, other = node_[i] >= 0 ? j : i;
-      term[node_[one]] += held_[other] == 1 ? wt : -wt;
-    }
+  // Each edge takes its weight (rows side by side); the flow it can no longer
+  // carry goes back to its ends' terminals below.
+  parallel_bands(in_.threads, h, [&](int b, int e) {
+    int edge = row_edge_[b];
+    for_each_pair(w, h, b, e, [&](size_t i, size_t j, int k) {
+      if (node_[i] >= 0 && node_[j] >= 0)
+        weight[i * 4 + k] = flow_.set_edge(edge++, weight[i * 4 + k]);
+    });
   });
-  for (size_t i = 0; i < n; ++i) {
-    const int32_t k = node_[i];
-    if (k < 0) continue;
-    term[k] += outside[i] ? -hold_ : std::clamp(unary.v[i], -kMaxUnary, kMaxUnary);
-    flow_.change_terminal(k, term[k] - term_[k]);
-  }
+  // Then each node on its own: the flow handed back by its edges and the
+  // pull of its held neighbours (object minus background), both in the order
+  // of the pairs (pixel by pixel, each pixel's four forward pairs in turn),
+  // then its unary or its hold outside, so every sum is the same for any
+  // thread count.
+  std::vector<float> term(count, 0.f);
+  parallel_bands(in_.threads, h, [&](int b, int e) {
+    for (int32_t y = b; y < e; ++y)
+      for (int32_t x = 0; x < w; ++x) {
+        const size_t i = static_cast<size_t>(y) * w + x;
+        const int32_t node = node_[i];
+        if (node < 0) continue;
+        float t = 0;
+        // The pair of pixel (px, py) and its neighbour in direction k, one
+        // end of which is this node.
+        auto pair = [&](int32_t px, int32_t py, int k) {
+          const int32_t qx = px + kDx[k], qy = py + kDy[k];
+          if (px < 0 || py < 0 || px >= w || qx < 0 || qx >= w || qy >= h) return;
+          const size_t p = static_cast<size_t>(py) * w + px;
+          const size_t other = p == i ? static_cast<size_t>(qy) * w + qx : p;
+          const float v = weight[p * 4 + k];
+          if (node_[other] >= 0)
+            flow_.change_terminal(node, p == i ? v : -v);
+          else
+            t += held_[other] == 1 ? v : -v;
+        };
+        // The pairs that end here, then the four that start here.
+        pair(x - 1, y - 1, 3);
+        pair(x, y - 1, 2);
+        pair(x + 1, y - 1, 1);
+        pair(x - 1, y, 0);
+        for (int k = 0; k < 4; ++k) pair(x, y, k);
+        t += outside[i] ? -hold_ : std::clamp(unary.v[i], -kMaxUnary, kMaxUnary);
+        term[node] = t;
+        flow_.change_terminal(node, t - term_[node]);
+      }
+  });
   term_.swap(term);
   flow_.solve_in_ranges(strips_, in_.threads);
   for (size_t i = 0; i < n; ++i)

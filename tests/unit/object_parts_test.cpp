@@ -94,8 +94,8 @@ TEST(MaxFlow, CutsAfterChangesAndResetsAsAFreshGraphDoes) {
   struct Case {
     int line, width, height;
     uint32_t seed;
-    int one_in;    // a node's term and an edge change with odds 1 in one_in
-    int band_rows; // rows per band for the banded solve
+    int one_in;     // a node's term and an edge change with odds 1 in one_in
+    int band_rows;  // rows per band for the banded solve
   };
   const Case cases[] = {
       {__LINE__, 6, 5, 11, 2, 1},
