@@ -75,18 +75,23 @@ void step_ring(std::vector<Point>& ring, const Plane& likelihood, const MotionSe
     const int idx = ((k % n) + n) % n;
     folded[idx] += taps[std::abs(k)];
   }
-  std::vector<int> used;
-  for (int k = 0; k < n; ++k)
-    if (folded[k] != 0.0) used.push_back(k);
-  for (int i = 0; i < n; ++i) {
-    double x = 0, y = 0;
-    for (int k : used) {
-      const Point& q = moved[(i + k) % n];
-      x += folded[k] * q.x;
-      y += folded[k] * q.y;
-    }
-    ring[i] = {x, y};
+  // ring[i] = sum over k of folded[k] * moved[(i + k) mod n], each sum in
+  // ascending k; taken tap by tap, the points' sums run side by side over
+  // two unbroken stretches of the ring, in the same order.
+  std::vector<Point> sum(n, Point{0, 0});
+  for (int k = 0; k < n; ++k) {
+    const double f = folded[k];
+    if (f == 0.0) continue;
+    auto add = [&](int from, int to, int shift) {
+      for (int i = from; i < to; ++i) {
+        sum[i].x += f * moved[i + shift].x;
+        sum[i].y += f * moved[i + shift].y;
+      }
+    };
+    add(0, n - k, k);
+    add(n - k, n, k - n);
   }
+  ring = std::move(sum);
 }
 
 }  // namespace vilo::object
