@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 namespace vilo::object {
@@ -143,6 +144,17 @@ ObjectOutline trace_mask(const ByteMask& mask) {
     inside_row(y + 1, lower);
     for (int x = bx0 - 1; x <= bx1; ++x) {
       const int c = x - bx0 + 1;
+      // Eight cells at once where the two rows agree over all nine of their
+      // corners, all inside or all outside (most of a mask).
+      if (c + 9 <= span) {
+        uint64_t u0, u1, l0, l1;
+        std::memcpy(&u0, &upper[c], 8), std::memcpy(&u1, &upper[c + 1], 8);
+        std::memcpy(&l0, &lower[c], 8), std::memcpy(&l1, &lower[c + 1], 8);
+        if (u0 == u1 && u0 == l0 && u0 == l1) {  // shifted by one and equal: one value
+          x += 7;
+          continue;
+        }
+      }
       const int corners = upper[c] + lower[c] + upper[c + 1] + lower[c + 1];
       if (corners == 0 || corners == 4) continue;  // no crossing in this cell
       // Corners in counter-clockwise order on screen: TL, BL, BR, TR; edge k
