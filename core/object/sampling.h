@@ -41,9 +41,10 @@ std::vector<float> every_step(const Features& f, const std::vector<int64_t>& row
   parallel_bands(threads, height, [&](int b, int e) {
     for (int y = b; y < e; ++y) {
       int64_t seen = before[y];
+      int64_t next = (seen + step - 1) / step * step;  // the next picked pixel's number
       for (size_t i = static_cast<size_t>(y) * width; i < static_cast<size_t>(y + 1) * width; ++i) {
         if (!take(i)) continue;
-        if (seen % step == 0) f.gather(i, &out[static_cast<size_t>(seen / step) * d]);
+        if (seen == next) f.gather(i, &out[static_cast<size_t>(seen / step) * d]), next += step;
         ++seen;
       }
     }
