@@ -191,11 +191,7 @@ void MaxFlow::adopt(Search& s, int i) {
   nodes_[i].parent = kFree;
 }
 
-// Grows both trees over the search's nodes from their terminal residuals
-// and augments until no path is left.
-template <bool kRanged>
-void MaxFlow::run(Search& s) {
-  auto outside = [&s](int j) { return kRanged && (j < s.lo || j >= s.hi); };
+void MaxFlow::plant(Search& s) {
   s.head = s.tail = -1;
   for (int i = s.lo; i < s.hi; ++i) {
     Node& nd = nodes_[i];
@@ -208,6 +204,11 @@ void MaxFlow::run(Search& s) {
       activate(s, i);
     }
   }
+}
+
+template <bool kRanged>
+void MaxFlow::grow(Search& s) {
+  auto outside = [&s](int j) { return kRanged && (j < s.lo || j >= s.hi); };
   int current = -1;
   while (true) {
     int i = current;
@@ -257,7 +258,8 @@ double MaxFlow::solve() {
   whole_.lo = 0;
   whole_.hi = static_cast<int>(nodes_.size());
   whole_.flow = 0;
-  run<false>(whole_);
+  plant(whole_);
+  grow<false>(whole_);
   flow_ += whole_.flow;
   return flow_;
 }
@@ -272,12 +274,37 @@ double MaxFlow::solve_in_ranges(const std::vector<int>& starts, int threads) {
     parts[k].lo = starts[k];
     parts[k].hi = k + 1 < starts.size() ? starts[k + 1] : n;
   }
-  parallel_items(threads, static_cast<int>(parts.size()),
-                 [&](int k, int) { run<true>(parts[static_cast<size_t>(k)]); });
-  for (const Search& part : parts) flow_ += part.flow;  // in range order
-  // Each range's flow is a flow of the whole graph, so the whole search
-  // starts from it and only has to find what crosses between ranges.
-  return solve();
+  parallel_items(threads, static_cast<int>(parts.size()), [&](int k, int) {
+    Search& part = parts[static_cast<size_t>(k)];
+    plant(part);
+    grow<true>(part);
+  });
+  // Each range's flow is a flow of the whole graph and each range's trees
+  // are trees of it, fully grown but for the arcs between ranges: the whole
+  // search goes on from them, from the tree nodes at the ranges' borders.
+  // Its clock starts past every range's, so no mark a range left can pass
+  // for one of its own.
+  whole_.lo = 0, whole_.hi = n;
+  whole_.flow = 0;
+  whole_.head = whole_.tail = -1;
+  for (const Search& part : parts) {
+    flow_ += part.flow;  // in range order
+    whole_.time = std::max(whole_.time, part.time);
+  }
+  for (const Search& part : parts)
+    for (int i = part.lo; i < part.hi; ++i) {
+      if (nodes_[i].parent == kFree) continue;
+      for (int a = nodes_[i].first; a >= 0; a = arcs_[a].next) {
+        const int j = arcs_[a].head;
+        if (j < part.lo || j >= part.hi) {
+          activate(whole_, i);
+          break;
+        }
+      }
+    }
+  grow<false>(whole_);
+  flow_ += whole_.flow;
+  return flow_;
 }
 
 bool MaxFlow::source_side(int i) const { return nodes_[i].parent != kFree && !nodes_[i].sink; }

@@ -79,8 +79,12 @@ class MaxFlow {
     int time = 0;
     double flow = 0;
   };
+  // Makes every node of the search with a terminal residual a root of its
+  // tree, and the rest free.
+  void plant(Search& s);
+  // Grows the trees from the active nodes and augments until no path is left.
   template <bool kRanged>
-  void run(Search& s);
+  void grow(Search& s);
   void activate(Search& s, int i);
   int next_active(Search& s);
   void augment(Search& s, int a);

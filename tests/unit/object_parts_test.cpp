@@ -103,6 +103,7 @@ TEST(MaxFlow, CutsAfterChangesAndResetsAsAFreshGraphDoes) {
       {__LINE__, 16, 12, 7, 8, 4},
       {__LINE__, 16, 12, 9, 40, 5},
       {__LINE__, 1, 30, 3, 4, 7},
+      {__LINE__, 64, 48, 13, 3, 8},  // bands long enough to run their clocks past the graph's
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -119,20 +120,23 @@ TEST(MaxFlow, CutsAfterChangesAndResetsAsAFreshGraphDoes) {
         if (y + 1 < h) edges.push_back({y * w + x, (y + 1) * w + x});
       }
     std::vector<float> term(n), cap(edges.size());
-    auto build = [&](MaxFlow& f) {
+    std::vector<int> bands;
+    for (int y = 0; y < h; y += c.band_rows) bands.push_back(y * w);
+    auto build = [&](MaxFlow& f, bool by_bands) {
       for (int i = 0; i < n; ++i)
         f.add_terminal(i, std::max(term[i], 0.f), std::max(-term[i], 0.f));
       for (size_t e = 0; e < edges.size(); ++e)
         f.add_edge(edges[e].first, edges[e].second, cap[e], cap[e]);
-      f.solve();
+      if (by_bands)
+        f.solve_in_ranges(bands, 3);
+      else
+        f.solve();
     };
     for (int i = 0; i < n; ++i) term[i] = pick(12) - 6;
     for (float& e : cap) e = pick(4);
-    std::vector<int> bands;
-    for (int y = 0; y < h; y += c.band_rows) bands.push_back(y * w);
     MaxFlow changed(n), reused(n), banded(n);
-    build(changed);
-    build(banded);
+    build(changed, false);
+    build(banded, true);
     for (int round = 0; round < 12; ++round) {
       SCOPED_TRACE(round);
       for (int i = 0; i < n; ++i)
@@ -151,9 +155,9 @@ TEST(MaxFlow, CutsAfterChangesAndResetsAsAFreshGraphDoes) {
       changed.solve();
       banded.solve_in_ranges(bands, 3);
       reused.reset(n);
-      build(reused);
+      build(reused, false);
       MaxFlow fresh(n);
-      build(fresh);
+      build(fresh, false);
       for (int i = 0; i < n; ++i) {
         EXPECT_EQ(changed.source_side(i), fresh.source_side(i)) << "node " << i;
         EXPECT_EQ(reused.source_side(i), fresh.source_side(i)) << "node " << i;
