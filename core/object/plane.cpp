@@ -103,16 +103,29 @@ void edt_1d(const double* f, int n, double* d, int* v, double* z) {
 Plane distance_to(const std::vector<uint8_t>& mask, int32_t w, int32_t h, uint8_t want,
                   int threads) {
   constexpr double kFar = 1e20;  // squared; no wanted pixel in reach
+  // Down the columns the squared distance is to the nearest wanted pixel of
+  // the same column: a sweep down and one up, along the rows of a band of
+  // columns so that the reads follow memory.
   std::vector<double> sq(static_cast<size_t>(w) * h);
-  for (size_t i = 0; i < sq.size(); ++i) sq[i] = mask[i] == want ? 0.0 : kFar;
-  parallel_bands(threads, w, [&](int b, int e) {
-    std::vector<double> f(h), d(h), z(h + 1);
-    std::vector<int> v(h);
-    for (int x = b; x < e; ++x) {
-      for (int y = 0; y < h; ++y) f[y] = sq[static_cast<size_t>(y) * w + x];
-      edt_1d(f.data(), h, d.data(), v.data(), z.data());
-      for (int y = 0; y < h; ++y) sq[static_cast<size_t>(y) * w + x] = d[y];
-    }
+  parallel_ranges(threads, w, 64, [&](int b, int e) {
+    std::vector<int> seen(static_cast<size_t>(e - b), -1);  // row of the last wanted pixel
+    for (int y = 0; y < h; ++y)
+      for (int x = b; x < e; ++x) {
+        const size_t i = static_cast<size_t>(y) * w + x;
+        int& last = seen[static_cast<size_t>(x - b)];
+        if (mask[i] == want) last = y;
+        const double d = y - last;
+        sq[i] = last < 0 ? kFar : d * d;
+      }
+    std::fill(seen.begin(), seen.end(), -1);
+    for (int y = h - 1; y >= 0; --y)
+      for (int x = b; x < e; ++x) {
+        const size_t i = static_cast<size_t>(y) * w + x;
+        int& next = seen[static_cast<size_t>(x - b)];
+        if (mask[i] == want) next = y;
+        const double d = next - y;
+        if (next >= 0) sq[i] = std::min(sq[i], d * d);
+      }
   });
   Plane out(w, h);
   parallel_bands(threads, h, [&](int b, int e) {

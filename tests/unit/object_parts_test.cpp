@@ -202,6 +202,36 @@ TEST(DistanceTo, IsEuclidean) {
   EXPECT_FLOAT_EQ(d.at(0, 5), 7.f);
 }
 
+TEST(DistanceTo, MatchesBruteForceOnRandomMasks) {
+  // Wider than one thread's band of columns; from no wanted pixel at all
+  // (every distance large) to dense.
+  const int w = 150, h = 37;
+  uint32_t r = 5;
+  for (int percent : {0, 1, 5, 40}) {
+    SCOPED_TRACE(percent);
+    std::vector<uint8_t> m(w * h, 0);
+    for (uint8_t& v : m) {
+      r = r * 1664525u + 1013904223u;
+      v = static_cast<int>((r >> 16) % 100) < percent;
+    }
+    const Plane d = distance_to(m, w, h, 1, 3);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        int64_t best = -1;
+        for (int q = 0; q < w * h; ++q)
+          if (m[q]) {
+            const int64_t dx = q % w - x, dy = q / w - y;
+            if (best < 0 || dx * dx + dy * dy < best) best = dx * dx + dy * dy;
+          }
+        if (best < 0)
+          ASSERT_GE(d.at(x, y), 1e5f) << x << "," << y;
+        else
+          ASSERT_EQ(d.at(x, y), static_cast<float>(std::sqrt(static_cast<double>(best))))
+              << x << "," << y;
+      }
+  }
+}
+
 TEST(CleanMask, DropsSpecksAndFillsPinHolesOnly) {
   const int w = 30, h = 20;
   std::vector<uint8_t> m(w * h, 0);
