@@ -40,10 +40,11 @@ class MaxFlow {
   double solve();
   // The same cut as solve(), found in two steps: first the subgraph of each
   // node range [starts[k], starts[k + 1]) (the last up to the end) on its
-  // own, side by side on up to `threads` threads, then the whole graph for
-  // what crosses between ranges. Ranges of rows of an image graph carry most
-  // of its flow inside them, so the serial second step is short. What it
-  // finds depends on the ranges, never on the threads.
+  // own, side by side on up to `threads` threads, then the whole graph,
+  // going on from the ranges' flows and search trees, for the paths that
+  // cross between ranges. Ranges of rows of an image graph carry most of its
+  // flow inside them, so the serial second step is short. What it finds
+  // depends on the ranges, never on the threads.
   double solve_in_ranges(const std::vector<int>& starts, int threads);
   // After solve(): true when node i is on the source side of the cut. Nodes
   // reachable from neither terminal count as sink side.
