@@ -274,10 +274,23 @@ double MaxFlow::solve_in_ranges(const std::vector<int>& starts, int threads) {
     parts[k].lo = starts[k];
     parts[k].hi = k + 1 < starts.size() ? starts[k + 1] : n;
   }
+  // Each range also lists its tree nodes with an arc to another range: the
+  // ends the whole search starts from.
+  std::vector<std::vector<int>> borders(parts.size());
   parallel_items(threads, static_cast<int>(parts.size()), [&](int k, int) {
     Search& part = parts[static_cast<size_t>(k)];
     plant(part);
     grow<true>(part);
+    for (int i = part.lo; i < part.hi; ++i) {
+      if (nodes_[i].parent == kFree) continue;
+      for (int a = nodes_[i].first; a >= 0; a = arcs_[a].next) {
+        const int j = arcs_[a].head;
+        if (j < part.lo || j >= part.hi) {
+          borders[static_cast<size_t>(k)].push_back(i);
+          break;
+        }
+      }
+    }
   });
   // Each range's flow is a flow of the whole graph and each range's trees
   // are trees of it, fully grown but for the arcs between ranges: the whole
@@ -287,21 +300,11 @@ double MaxFlow::solve_in_ranges(const std::vector<int>& starts, int threads) {
   whole_.lo = 0, whole_.hi = n;
   whole_.flow = 0;
   whole_.head = whole_.tail = -1;
-  for (const Search& part : parts) {
-    flow_ += part.flow;  // in range order
-    whole_.time = std::max(whole_.time, part.time);
+  for (size_t k = 0; k < parts.size(); ++k) {
+    flow_ += parts[k].flow;  // in range order
+    whole_.time = std::max(whole_.time, parts[k].time);
+    for (int i : borders[k]) activate(whole_, i);
   }
-  for (const Search& part : parts)
-    for (int i = part.lo; i < part.hi; ++i) {
-      if (nodes_[i].parent == kFree) continue;
-      for (int a = nodes_[i].first; a >= 0; a = arcs_[a].next) {
-        const int j = arcs_[a].head;
-        if (j < part.lo || j >= part.hi) {
-          activate(whole_, i);
-          break;
-        }
-      }
-    }
   grow<false>(whole_);
   flow_ += whole_.flow;
   return flow_;
