@@ -103,23 +103,19 @@ std::vector<uint8_t> PairwiseCut::cut(const Plane& unary, const std::vector<uint
       (2.0 * std::max(sum / static_cast<double>(std::max<int64_t>(pairs, 1)), 1e-6)));
   const float gamma = cut_smoothness(in_.params);
 
-  // The weights, worked out on threads and then set in pixel order.
+  // The pairs' weights, rows side by side. An edge of the graph takes its
+  // weight at once, and the slot keeps the flow the edge can no longer carry
+  // (it goes back to the ends' terminals below); a pair with a held end
+  // keeps its weight, the pull on the other end.
   const float inv_sqrt2 = 1.f / std::sqrt(2.f);
   std::vector<float> weight(n * 4, 0.f);
   parallel_bands(in_.threads, h, [&](int b, int e) {
-    for_each_pair(w, h, b, e, [&](size_t i, size_t j, int k) {
-      if (free_now(i) || free_now(j))
-        weight[i * 4 + k] =
-            gamma * std::exp(-beta * diff2(i, j)) * (kDx[k] && kDy[k] ? inv_sqrt2 : 1.f);
-    });
-  });
-  // Each edge takes its weight (rows side by side); the flow it can no longer
-  // carry goes back to its ends' terminals below.
-  parallel_bands(in_.threads, h, [&](int b, int e) {
     int edge = row_edge_[b];
     for_each_pair(w, h, b, e, [&](size_t i, size_t j, int k) {
-      if (node_[i] >= 0 && node_[j] >= 0)
-        weight[i * 4 + k] = flow_.set_edge(edge++, weight[i * 4 + k]);
+      const float wt = free_now(i) || free_now(j) ? gamma * std::exp(-beta * diff2(i, j)) *
+                                                        (kDx[k] && kDy[k] ? inv_sqrt2 : 1.f)
+                                                  : 0.f;
+      weight[i * 4 + k] = node_[i] >= 0 && node_[j] >= 0 ? flow_.set_edge(edge++, wt) : wt;
     });
   });
   // Then each node on its own: the flow handed back by its edges and the
