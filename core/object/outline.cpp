@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <utility>
 
 namespace vilo::object {
@@ -99,12 +100,17 @@ ObjectOutline trace_mask(const ByteMask& mask) {
   const int32_t w = mask.width, h = mask.height;
   if (w <= 0 || h <= 0 || mask.values.size() != static_cast<size_t>(w) * h) return out;
   int bx0 = w, by0 = h, bx1 = -1, by1 = -1;
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x)
-      if (mask.values[static_cast<size_t>(y) * w + x] >= 128) {
-        bx0 = std::min(bx0, x), bx1 = std::max(bx1, x);
-        by0 = std::min(by0, y), by1 = std::max(by1, y);
-      }
+  auto covered = [](uint8_t v) { return v >= 128; };
+  for (int y = 0; y < h; ++y) {
+    const uint8_t* row = &mask.values[static_cast<size_t>(y) * w];
+    const uint8_t* first = std::find_if(row, row + w, covered);
+    if (first == row + w) continue;
+    const auto last = std::find_if(std::make_reverse_iterator(row + w),
+                                   std::make_reverse_iterator(first), covered);
+    bx0 = std::min(bx0, static_cast<int>(first - row));
+    bx1 = std::max(bx1, static_cast<int>(last.base() - 1 - row));
+    by0 = std::min(by0, y), by1 = y;
+  }
   if (bx1 < 0) return out;
   auto value = [&](int x, int y) -> double {
     if (x < 0 || y < 0 || x >= w || y >= h) return 0.0;
