@@ -16,7 +16,7 @@ set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
 build=${2:-$root/build-fuzz}
-targets=(stroke_fuzzer resample_fuzzer engine_fuzzer object_fuzzer)
+targets=(stroke_fuzzer resample_fuzzer engine_fuzzer object_fuzzer max_flow_fuzzer)
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DVILO_FUZZ=ON -DVILO_BUILD_PLUGIN=OFF -DVILO_BUILD_TESTS=OFF -DVILO_BUILD_BENCH=OFF >/dev/null
