@@ -20,9 +20,11 @@ inline void relax() {
 #endif
 }
 
-// Spins until done() or kSpinTime has passed; true when done().
+// Spins until done() or kSpinTime has passed (not at all when `spin` is
+// false); true when done().
 template <class Done>
-bool spin_until(Done done) {
+bool spin_until(bool spin, Done done) {
+  if (!spin) return done();
   const auto until = std::chrono::steady_clock::now() + kSpinTime;
   while (true) {
     for (int k = 0; k < 16; ++k) {
@@ -37,6 +39,10 @@ bool spin_until(Done done) {
 
 WorkerPool::WorkerPool(int threads) {
   threads = std::min(threads, (1 << kCountBits) - 1);
+  // More threads than cores: a spinning thread would hold a core that one
+  // with work needs, so they all sleep at once.
+  const unsigned cores = std::thread::hardware_concurrency();
+  spin_ = cores == 0 || static_cast<unsigned>(threads) <= cores;
   for (int i = 1; i < threads; ++i) workers_.emplace_back([this, i] { serve(i); });
 }
 
@@ -59,7 +65,7 @@ void WorkerPool::serve(int index) {
       now = state_.load(std::memory_order_acquire);
       return stop_.load(std::memory_order_relaxed) || (now >> kCountBits) != seen;
     };
-    if (!spin_until(changed)) {
+    if (!spin_until(spin_, changed)) {
       std::unique_lock<std::mutex> lock(mutex_);
       ++sleepers_;
       wake_.wait(lock, changed);
@@ -92,7 +98,7 @@ void WorkerPool::run(int n, const std::function<void(int)>& task) {
   }
   task(0);
   auto finished = [&] { return pending_.load(std::memory_order_acquire) == 0; };
-  if (!spin_until(finished)) {
+  if (!spin_until(spin_, finished)) {
     std::unique_lock<std::mutex> lock(mutex_);
     done_.wait(lock, finished);
   }

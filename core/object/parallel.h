@@ -23,7 +23,7 @@ namespace vilo::object {
 // waking sleeping threads through the kernel cost the caller about an eighth
 // of its time; a worker that has just finished one split is usually still
 // spinning when the next comes. The caller waits for its workers the same
-// way.
+// way. With more threads than cores nobody spins.
 class WorkerPool {
  public:
   explicit WorkerPool(int threads);  // threads - 1 workers; the caller is the other one
@@ -47,6 +47,7 @@ class WorkerPool {
   std::mutex mutex_;  // guards sleepers_ and the sleeps on wake_ and done_
   std::condition_variable wake_, done_;
   int sleepers_ = 0;
+  bool spin_ = true;  // false when there are more threads than cores
   std::vector<std::thread> workers_;
 };
 

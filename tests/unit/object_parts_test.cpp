@@ -356,6 +356,12 @@ TEST(Parallel, SplitsCoverEveryItemOnceWithOrWithoutAPool) {
     }
     EXPECT_TRUE(cover(threads + 4, 1000));  // more than the pool: fresh threads again
   }
+  {
+    // More threads than cores: the workers sleep between tasks at once.
+    const int threads = static_cast<int>(std::thread::hardware_concurrency()) + 2;
+    const PoolScope scope(threads);
+    for (int round = 0; round < 50; ++round) ASSERT_TRUE(cover(threads, 7 + round * 13 % 500));
+  }
   EXPECT_EQ(current_pool(), nullptr);
 }
 
