@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 #include "core/object/contour_stage.h"
@@ -69,7 +70,10 @@ ObjectResult select_object_region(const ObjectImage& image, const ObjectStart& s
       (start.inside.width != w || start.inside.height != h || start.inside.values.size() != n))
     return refused("The start does not match the image");
   if (hints && hints->size() != n) return refused("The hints do not match the image");
-  threads = std::max(1, threads);
+  // Threads past the cores only wait on each other (a setting of twice the
+  // cores makes a run twice as slow).
+  const int cores = static_cast<int>(std::thread::hardware_concurrency());
+  threads = std::clamp(threads, 1, cores > 0 ? cores : threads);
   const PoolScope workers(threads);  // one set of threads for every pass of this run
 
   // The start's extent.
