@@ -85,6 +85,17 @@ void WorkerPool::serve(int index) {
 }
 
 void WorkerPool::run(int n, const std::function<void(int)>& task) {
+  // A split made inside the caller's own share of a split: the workers are
+  // busy with the outer one, so this one runs here, piece by piece.
+  if (running_) {
+    for (int t = 0; t < n; ++t) task(t);
+    return;
+  }
+  running_ = true;
+  struct Done {
+    bool& flag;
+    ~Done() { flag = false; }
+  } done{running_};
   task_.store(&task, std::memory_order_relaxed);
   pending_.store(n - 1, std::memory_order_relaxed);
   const unsigned long long generation = (state_.load(std::memory_order_relaxed) >> kCountBits) + 1;

@@ -47,7 +47,8 @@ class WorkerPool {
   std::mutex mutex_;  // guards sleepers_ and the sleeps on wake_ and done_
   std::condition_variable wake_, done_;
   int sleepers_ = 0;
-  bool spin_ = true;  // false when there are more threads than cores
+  bool spin_ = true;      // false when there are more threads than cores
+  bool running_ = false;  // a task is out (read and written by the caller only)
   std::vector<std::thread> workers_;
 };
 

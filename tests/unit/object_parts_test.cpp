@@ -357,6 +357,19 @@ TEST(Parallel, SplitsCoverEveryItemOnceWithOrWithoutAPool) {
     EXPECT_TRUE(cover(threads + 4, 1000));  // more than the pool: fresh threads again
   }
   {
+    // A split inside a split: the caller's own share must not hand the pool
+    // a second task while the first is running.
+    const PoolScope scope(4);
+    std::vector<std::atomic<int>> hits(100 * 10);
+    parallel_bands(4, 100, [&](int b, int e) {
+      for (int i = b; i < e; ++i)
+        parallel_ranges(4, 10, 1, [&](int b2, int e2) {
+          for (int j = b2; j < e2; ++j) ++hits[i * 10 + j];
+        });
+    });
+    for (size_t i = 0; i < hits.size(); ++i) ASSERT_EQ(hits[i], 1) << i;
+  }
+  {
     // More threads than cores: the workers sleep between tasks at once.
     const int threads = static_cast<int>(std::thread::hardware_concurrency()) + 2;
     const PoolScope scope(threads);
