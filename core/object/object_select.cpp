@@ -72,8 +72,10 @@ ObjectResult select_object_region(const ObjectImage& image, const ObjectStart& s
   if (hints && hints->size() != n) return refused("The hints do not match the image");
   // Threads past the cores only wait on each other (a setting of twice the
   // cores makes a run twice as slow).
+  // (No count of cores known: as asked.)
   const int cores = static_cast<int>(std::thread::hardware_concurrency());
-  threads = std::clamp(threads, 1, cores > 0 ? cores : threads);
+  threads = std::max(threads, 1);
+  if (cores > 0) threads = std::min(threads, cores);
   const PoolScope workers(threads);  // one set of threads for every pass of this run
 
   // The start's extent.

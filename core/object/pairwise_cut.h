@@ -50,10 +50,10 @@ class PairwiseCut {
   const std::vector<uint8_t>& held_;
   std::vector<int32_t> node_;  // pixel -> graph node, or -1 where held
   std::vector<int> row_edge_;  // the graph's first edge of each row (edges in pixel order)
+  std::vector<int> strips_;    // first node of each band of rows the flow solves on its own first
   std::vector<float> term_;    // per node: source minus sink capacity in the graph now
   float hold_ = 0;             // a sink capacity no node's edges can outweigh
   MaxFlow flow_;
-  std::vector<int> strips_;  // first node of each band of rows the flow solves on its own first
 };
 
 }  // namespace vilo::object
