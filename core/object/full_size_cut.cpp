@@ -176,8 +176,11 @@ ByteMask full_size_cut(const FullSizeInput& in) {
     // kTileBytesPerPixel per crop pixel: on a small drawable a few, on a large
     // one all. The working copy's stages peak higher than that (their planes
     // are sized for the copy, not the drawable), so these graphs do not raise
-    // the run's peak. The result does not depend on how many share the tiles.
-    constexpr double kTileBytesPerPixel = 12;
+    // the engine's peak; a host that holds buffers of its own beside the
+    // engine's input sees its peak at a 1 MP drawable grow by up to 4 bytes a
+    // pixel over a budget of 12, for a pass a sixth faster. The result does
+    // not depend on how many share the tiles.
+    constexpr double kTileBytesPerPixel = 16;
     constexpr int32_t kSpan = kTile + 2 * kMargin;
     const int64_t largest = *std::max_element(nodes.begin(), nodes.end());
     constexpr size_t kGraphBytesPerNode =
