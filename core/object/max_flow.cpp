@@ -132,13 +132,12 @@ void MaxFlow::augment(Search& s, int a) {
 // search neither reads nor writes nodes outside its range.
 template <bool kRanged>
 void MaxFlow::adopt(Search& s, int i) {
-  auto outside = [&s](int j) { return kRanged && (j < s.lo || j >= s.hi); };
   const bool sink = nodes_[i].sink;
   int best_arc = kFree;
   int best_dist = std::numeric_limits<int>::max();
   for (int a = nodes_[i].first; a >= 0; a = arcs_[a].next) {
     int j = arcs_[a].head;
-    if (outside(j)) continue;
+    if (kRanged && !s.holds(j)) continue;
     const float residual = sink ? arcs_[a].cap : arcs_[a ^ 1].cap;
     if (residual <= 0) continue;
     if (nodes_[j].sink != sink || nodes_[j].parent == kFree) continue;
@@ -178,7 +177,7 @@ void MaxFlow::adopt(Search& s, int i) {
   }
   for (int a = nodes_[i].first; a >= 0; a = arcs_[a].next) {
     const int j = arcs_[a].head;
-    if (outside(j)) continue;
+    if (kRanged && !s.holds(j)) continue;
     Node& nj = nodes_[j];
     if (nj.sink != sink || nj.parent == kFree) continue;
     const float residual = sink ? arcs_[a].cap : arcs_[a ^ 1].cap;
@@ -208,7 +207,6 @@ void MaxFlow::plant(Search& s) {
 
 template <bool kRanged>
 void MaxFlow::grow(Search& s) {
-  auto outside = [&s](int j) { return kRanged && (j < s.lo || j >= s.hi); };
   int current = -1;
   while (true) {
     int i = current;
@@ -221,7 +219,7 @@ void MaxFlow::grow(Search& s) {
     const bool sink = nodes_[i].sink;
     for (int a = nodes_[i].first; a >= 0; a = arcs_[a].next) {
       const int j = arcs_[a].head;
-      if (outside(j)) continue;
+      if (kRanged && !s.holds(j)) continue;
       const float residual = sink ? arcs_[a ^ 1].cap : arcs_[a].cap;
       if (residual <= 0) continue;
       Node& nj = nodes_[j];
@@ -284,8 +282,7 @@ double MaxFlow::solve_in_ranges(const std::vector<int>& starts, int threads) {
     for (int i = part.lo; i < part.hi; ++i) {
       if (nodes_[i].parent == kFree) continue;
       for (int a = nodes_[i].first; a >= 0; a = arcs_[a].next) {
-        const int j = arcs_[a].head;
-        if (j < part.lo || j >= part.hi) {
+        if (!part.holds(arcs_[a].head)) {
           borders[static_cast<size_t>(k)].push_back(i);
           break;
         }

@@ -75,6 +75,7 @@ class MaxFlow {
   // ranges touch disjoint nodes and arcs, so they may run side by side.
   struct Search {
     int lo = 0, hi = 0;
+    bool holds(int i) const { return i >= lo && i < hi; }
     int head = -1, tail = -1;
     std::vector<int> orphans;
     int time = 0;

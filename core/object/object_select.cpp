@@ -71,8 +71,8 @@ ObjectResult select_object_region(const ObjectImage& image, const ObjectStart& s
     return refused("The start does not match the image");
   if (hints && hints->size() != n) return refused("The hints do not match the image");
   // Threads past the cores only wait on each other (a setting of twice the
-  // cores makes a run twice as slow).
-  // (No count of cores known: as asked.)
+  // cores makes a run twice as slow); where the cores are not known, as many
+  // as asked.
   const int cores = static_cast<int>(std::thread::hardware_concurrency());
   threads = std::max(threads, 1);
   if (cores > 0) threads = std::min(threads, cores);
