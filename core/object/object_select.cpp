@@ -44,6 +44,61 @@ void release_working_planes(Work& wk, Features& all, Features& fine) {
   wk.start_distance = Plane();
 }
 
+// Whether p lies inside the ring (a ray to +x crosses it an odd number of
+// times). p must not lie on the ring.
+bool encloses(const Ring& ring, Point p) {
+  bool inside = false;
+  const std::vector<Point>& q = ring.points;
+  for (size_t i = 0, j = q.size() - 1; i < q.size(); j = i++)
+    if ((q[i].y > p.y) != (q[j].y > p.y) &&
+        p.x < q[j].x + (p.y - q[j].y) * (q[i].x - q[j].x) / (q[i].y - q[j].y))
+      inside = !inside;
+  return inside;
+}
+
+// The traced rings less specks (outer rings enclosing under min_part) and
+// pin-holes (holes under min_hole), and less the holes inside a dropped
+// speck: kept on its own, such a hole would be filled in as object. Whatever
+// lies inside a ring is smaller than it, so only a hole smaller than
+// min_part can be inside a speck, and nothing else can outlive the ring
+// around it.
+std::vector<Ring> without_specks(std::vector<Ring> rings, double min_part, double min_hole) {
+  struct Extent {
+    double area, x0, y0, x1, y1;
+  };
+  std::vector<Extent> ex;
+  ex.reserve(rings.size());
+  for (const Ring& r : rings) {
+    const Point first = r.points.empty() ? Point{} : r.points[0];
+    Extent e{ring_area(r), first.x, first.y, first.x, first.y};
+    for (const Point& p : r.points)
+      e.x0 = std::min(e.x0, p.x), e.y0 = std::min(e.y0, p.y), e.x1 = std::max(e.x1, p.x),
+      e.y1 = std::max(e.y1, p.y);
+    ex.push_back(e);
+  }
+  std::vector<size_t> specks;
+  for (size_t i = 0; i < rings.size(); ++i)
+    if (ex[i].area < 0 && -ex[i].area < min_part) specks.push_back(i);
+  auto in_a_speck = [&](size_t hole) {
+    const Extent& h = ex[hole];
+    for (size_t s : specks) {
+      const Extent& o = ex[s];
+      if (-o.area > h.area && o.x0 < h.x0 && o.y0 < h.y0 && o.x1 > h.x1 && o.y1 > h.y1 &&
+          encloses(rings[s], rings[hole].points[0]))
+        return true;
+    }
+    return false;
+  };
+  std::vector<uint8_t> keep(rings.size());
+  for (size_t i = 0; i < rings.size(); ++i)
+    keep[i] = ex[i].area < 0 ? -ex[i].area >= min_part
+                             : ex[i].area >= min_hole && (ex[i].area >= min_part || !in_a_speck(i));
+  std::vector<Ring> out;
+  for (size_t i = 0; i < rings.size(); ++i)
+    if (keep[i]) out.push_back(std::move(rings[i]));
+  return out;
+}
+
 }  // namespace
 
 const char* validate(const ObjectParams& p) {
@@ -151,14 +206,10 @@ ObjectResult select_object_region(const ObjectImage& image, const ObjectStart& s
   observer.stage(ObjectStage::finish, 0.f);
   ObjectResult result;
   result.status = ObjectStatus::done;
-  // Specks and pin-holes go with their rings.
   const double px_area = 1.0 / (wk.sx * wk.sy);
-  const double min_ring = std::max(9.0, static_cast<double>(start_area) / 500 * px_area);
-  const double min_hole = std::max(9.0, static_cast<double>(start_area) / 2000 * px_area);
-  for (Ring& r : trace_mask(full).rings) {
-    const double a = ring_area(r);
-    if (a < 0 ? -a >= min_ring : a >= min_hole) result.outline.rings.push_back(std::move(r));
-  }
+  result.outline.rings = without_specks(
+      trace_mask(full).rings, std::max(9.0, static_cast<double>(start_area) / 500 * px_area),
+      std::max(9.0, static_cast<double>(start_area) / 2000 * px_area));
   result.coverage = rasterise_outline(result.outline, w, h);
   observer.contour(result.outline);
   observer.stage(ObjectStage::finish, 1.f);

@@ -84,6 +84,29 @@ TEST(SelectObjectRegion, KeepsSeparateObjectsAndHoles) {
   EXPECT_LT(rr.coverage.values[80 * w + 110], 128);
 }
 
+TEST(SelectObjectRegion, ASpeckTooSmallToKeepTakesItsHoleAlong) {
+  // Beside the disc, a thin square frame of the disc's grey: 225 px inside
+  // its outline, less than the 1/500 of the start (about 330 px) a part
+  // needs, around a hole of 169 px, more than the 1/2000 (about 82 px) a
+  // hole needs. Both must go: a hole left without its frame would be filled
+  // in as object, the frame's ground centre selected.
+  const int32_t w = 800, h = 600;
+  const double side = 15, wall = 1, x0 = 582, y0 = 292;
+  const auto disc_and_frame = [=](double x, double y) {
+    const bool square = x >= x0 && x < x0 + side && y >= y0 && y < y0 + side;
+    const bool hole =
+        x >= x0 + wall && x < x0 + side - wall && y >= y0 + wall && y < y0 + side - wall;
+    return disc(400, 300, 180)(x, y) || (square && !hole);
+  };
+  const Scene s = paint(w, h, 0.2f, 0.8f, 0.f, disc_and_frame);
+  const ObjectResult r =
+      select_object_region(s.image, ellipse(w, h, 400, 300, 243, 216), nullptr, {}, 2);
+  ASSERT_EQ(r.status, ObjectStatus::done);
+  for (const Ring& ring : r.outline.rings) EXPECT_LT(ring_area(ring), 0) << "a hole on its own";
+  EXPECT_EQ(r.coverage.values[static_cast<size_t>(y0 + side / 2) * w + x0 + side / 2], 0);
+  EXPECT_GE(iou(r.coverage, paint(w, h, 0.2f, 0.8f, 0.f, disc(400, 300, 180)).truth), 0.99);
+}
+
 TEST(SelectObjectRegion, ResultDoesNotDependOnThreadCount) {
   const Scene s = paint(180, 150, 0.3f, 0.7f, 0.2f, u_shape(40, 30, 140, 120, 28));
   const ObjectStart st = ellipse(180, 150, 90, 75, 72, 64);
