@@ -133,17 +133,21 @@ ObjectResult select_object_region(const ObjectImage& image, const ObjectStart& s
   if (cores > 0) threads = std::min(threads, cores);
   const PoolScope workers(threads);  // one set of threads for every pass of this run
 
-  // The start's extent.
+  // The start's area and extent; object strokes count wherever they are,
+  // so the working copy takes them in too.
   int64_t area = 0;
   StartBox box{w, h, -1, -1};
   if (!frame) {
     for (int32_t y = 0; y < h; ++y)
-      for (int32_t x = 0; x < w; ++x)
-        if (start.inside.values[static_cast<size_t>(y) * w + x] >= 128) {
-          ++area;
+      for (int32_t x = 0; x < w; ++x) {
+        const size_t i = static_cast<size_t>(y) * w + x;
+        const bool inside = start.inside.values[i] >= 128;
+        area += inside;
+        if (inside || (hints && (*hints)[i] == Hint::object)) {
           box.x0 = std::min(box.x0, x), box.x1 = std::max(box.x1, x);
           box.y0 = std::min(box.y0, y), box.y1 = std::max(box.y1, y);
         }
+      }
     if (area == 0) return refused("The start is empty");
     if (area < kMinStart) return refused("The start is too small to hold an object");
     if (area == static_cast<int64_t>(n)) frame = true;  // nothing outside it to learn from

@@ -35,8 +35,8 @@ struct Work {
   size_t size() const { return static_cast<size_t>(w) * h; }
 };
 
-// The start's extent in drawable pixels (inclusive), or the whole drawable
-// for a frame.
+// The extent of the start and of any object strokes in drawable pixels
+// (inclusive), or the whole drawable for a frame.
 struct StartBox {
   int32_t x0 = 0, y0 = 0, x1 = -1, y1 = -1;
 };

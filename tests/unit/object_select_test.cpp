@@ -200,6 +200,29 @@ TEST(SelectObjectRegion, HintsOverrideTheLearnedLookWhereBrushed) {
   }
 }
 
+TEST(SelectObjectRegion, AnObjectStrokeCountsBeyondTheStart) {
+  // A second disc well outside the start, brushed as object in its middle:
+  // the stroke is object at every effort, though at none would the working
+  // copy around the start alone reach it.
+  const int32_t w = 300, h = 200;
+  const Scene s = paint(w, h, 0.2f, 0.8f, 0.f, [](double x, double y) {
+    return disc(80, 100, 30)(x, y) || disc(230, 100, 30)(x, y);
+  });
+  std::vector<Hint> hints(static_cast<size_t>(w) * h, Hint::none);
+  for (int32_t y = 90; y < 110; ++y)
+    for (int32_t x = 220; x < 240; ++x) hints[static_cast<size_t>(y) * w + x] = Hint::object;
+  for (float effort : {0.f, 0.5f, 1.f}) {
+    SCOPED_TRACE(effort);
+    ObjectParams p;
+    p.effort = effort;
+    const ObjectResult r =
+        select_object_region(s.image, ellipse(w, h, 80, 100, 42, 42), &hints, p, 2);
+    ASSERT_EQ(r.status, ObjectStatus::done);
+    EXPECT_GE(r.coverage.values[100 * w + 230], 128);
+    EXPECT_GE(r.coverage.values[100 * w + 80], 128);
+  }
+}
+
 class Cancelling : public ObjectObserver {
  public:
   bool cancelled() override { return ++polls > 2; }
