@@ -76,7 +76,11 @@ ByteMask read_channel_area(GimpDrawable* channel, const ObjectArea& area, const 
   mask.height = area.height;
   mask.values.assign(static_cast<size_t>(area.width) * area.height, 0);
   BufferRef source{gimp_drawable_get_buffer(channel)};
-  const GeglRectangle wanted = {area.x, area.y, area.width, area.height};
+  // A channel's buffer starts at its own corner: the image's for a channel,
+  // its layer's for a layer mask.
+  gint x = 0, y = 0;
+  gimp_drawable_get_offsets(channel, &x, &y);
+  const GeglRectangle wanted = {area.x - x, area.y - y, area.width, area.height};
   gegl_buffer_get(source.buffer, &wanted, 1.0, babl_format(format), mask.values.data(),
                   GEGL_AUTO_ROWSTRIDE, GEGL_ABYSS_NONE);
   return mask;

@@ -663,6 +663,27 @@ def scenario_object_hints_channel_marks_background():
     check(mask[64 * 170 + 120] < 128, "the right disc, marked background, is not")
 
 
+def scenario_object_hints_in_a_layer_mask_lie_where_its_layer_does():
+    # The same two discs on a layer moved 100 px right on a wider canvas, the
+    # hints in that layer's mask: its pixel (x, y) is the image's (x + 100, y).
+    left, right = Disc(45, 64, 24), Disc(120, 64, 22)
+    image, layer = shape_image(170, 128, lambda x, y: 40 if left.contains(x + 0.5, y + 0.5)
+                               or right.contains(x + 0.5, y + 0.5) else 215)
+    image.resize(300, 128, 0, 0)
+    layer.set_offsets(100, 0)
+    hints = layer.create_mask(Gimp.AddMaskType.BLACK)
+    layer.add_mask(hints)
+    data = bytes(128 if right.contains(x + 0.5, y + 0.5) else 0
+                 for y in range(128) for x in range(170))
+    hints.get_buffer().set(rectangle(170, 128), "Y' u8", data)
+    image.select_rectangle(Gimp.ChannelOps.REPLACE, 108, 20, 154, 88)
+    status = call(OBJECT, image, [layer], hints=hints)
+    check(status == Gimp.PDBStatusType.SUCCESS, "the run with the layer's mask as hints succeeds")
+    mask = selection_mask(image)
+    check(mask[64 * 300 + 145] >= 128, "the left disc is selected")
+    check(mask[64 * 300 + 220] < 128, "the right disc, marked background in the mask, is not")
+
+
 def scenario_object_bad_calls_are_refused_and_change_nothing():
     image, layer = object_disc_image()
     other, other_layer = object_disc_image()

@@ -364,6 +364,32 @@ SCENARIO(object_hints_channel_marks_background) {
   checks.expect(iou >= 0.95, format("only the left disc is selected (IoU %.3f)", iou));
 }
 
+SCENARIO(object_hints_in_a_layer_mask_lie_where_its_layer_does) {
+  // The same two discs on a layer moved 100 px right on a wider canvas, the
+  // hints in that layer's mask: its pixel (x, y) is the image's (x + 100, y).
+  const Disc left{45, 64, 24}, right{120, 64, 22};
+  const TestImage img =
+      make_image(170, 128, GIMP_RGB, GIMP_RGB_IMAGE, [&](int x, int y, guchar* p) {
+        p[0] = p[1] = p[2] =
+            left.contains(x + 0.5, y + 0.5) || right.contains(x + 0.5, y + 0.5) ? 40 : 215;
+      });
+  gimp_image_resize(img.image, 300, 128, 0, 0);
+  gimp_layer_set_offsets(img.layer, 100, 0);
+  const gint32 mask = gimp_layer_create_mask(img.layer, GIMP_ADD_MASK_BLACK);
+  gimp_layer_add_mask(img.layer, mask);
+  fill_drawable(
+      mask, [&](int x, int y, guchar* p) { p[0] = right.contains(x + 0.5, y + 0.5) ? 128 : 0; });
+  gimp_image_select_rectangle(img.image, GIMP_CHANNEL_OP_REPLACE, 108, 20, 154, 88);
+  ObjectArguments arguments;
+  arguments.hints = mask;
+  const ObjectCall call = call_object(GIMP_RUN_NONINTERACTIVE, img.image, img.layer, arguments);
+  checks.expect(call.status == SUCCESS, "the run succeeds: " + call.message);
+  const double iou =
+      selection_iou(img.image, [&](double x, double y) { return left.contains(x - 100, y); });
+  std::printf("left disc alone, hints in the layer's mask: IoU %.3f\n", iou);
+  checks.expect(iou >= 0.95, format("only the left disc is selected (IoU %.3f)", iou));
+}
+
 SCENARIO(object_last_values_with_three_arguments) {
   // Nothing stored: the defaults, the same selection as a full call with them.
   const TestImage a = disc_image(kDisc, 40, 220), b = disc_image(kDisc, 40, 220);
