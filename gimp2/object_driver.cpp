@@ -92,7 +92,8 @@ CallStatus run_object_selection(ObjectInputs&& inputs, const ObjectHints& hints,
 
 CallStatus apply_object_result(const ObjectInputs& inputs, const ObjectResult& result,
                                const ObjectSettings& settings, const char** message) {
-  const ObjectVerdict verdict = object_verdict(result);
+  const ObjectVerdict verdict = object_verdict(result, inputs.area, gimp_image_width(inputs.image),
+                                               gimp_image_height(inputs.image));
   if (verdict.status != CallStatus::success) {
     if (verdict.message != nullptr) *message = _(verdict.message);
     return verdict.status;

@@ -157,7 +157,8 @@ void write_selection(const ObjectInputs& inputs, const ByteMask& coverage) {
 
 CallStatus apply_object_result(const ObjectInputs& inputs, const ObjectResult& result,
                                const ObjectSettings& settings, const char** message) {
-  const ObjectVerdict verdict = object_verdict(result);
+  const ObjectVerdict verdict = object_verdict(
+      result, inputs.area, gimp_image_get_width(inputs.image), gimp_image_get_height(inputs.image));
   if (verdict.status != CallStatus::success) {
     if (verdict.message != nullptr) *message = _(verdict.message);
     return verdict.status;

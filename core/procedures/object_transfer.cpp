@@ -64,7 +64,8 @@ std::vector<uint8_t> canvas_selection(const ByteMask& coverage, const ObjectArea
   return values;
 }
 
-ObjectVerdict object_verdict(const vilo::object::ObjectResult& result) {
+ObjectVerdict object_verdict(const vilo::object::ObjectResult& result, const ObjectArea& area,
+                             int canvas_width, int canvas_height) {
   switch (result.status) {
     case vilo::object::ObjectStatus::cancelled:
       return {CallStatus::cancel, nullptr};
@@ -74,8 +75,16 @@ ObjectVerdict object_verdict(const vilo::object::ObjectResult& result) {
     case vilo::object::ObjectStatus::done:
       break;
   }
-  const auto& values = result.coverage.values;
-  if (std::none_of(values.begin(), values.end(), [](uint8_t v) { return v != 0; })) {
+  // Only what lies on the canvas can be selected.
+  const ByteMask& c = result.coverage;
+  const int x0 = std::max(0, area.x), x1 = std::min(canvas_width, area.x + c.width);
+  const int y0 = std::max(0, area.y), y1 = std::min(canvas_height, area.y + c.height);
+  bool any = false;
+  for (int y = y0; y < y1 && x0 < x1 && !any; ++y) {
+    const uint8_t* row = c.values.data() + static_cast<size_t>(y - area.y) * c.width;
+    any = std::any_of(row + (x0 - area.x), row + (x1 - area.x), [](uint8_t v) { return v != 0; });
+  }
+  if (!any) {
     return {CallStatus::execution_error,
             N_("No object was found inside the start outline: the selection is unchanged.")};
   }

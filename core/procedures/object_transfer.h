@@ -52,5 +52,7 @@ struct ObjectVerdict {
   CallStatus status = CallStatus::success;
   const char* message = nullptr;  // null on success and on cancel
 };
-// A run that found nothing is refused: the selection is never emptied by it.
-ObjectVerdict object_verdict(const vilo::object::ObjectResult& result);
+// A run that found nothing on the canvas is refused: the selection is never
+// emptied by it. `area` places the result's coverage on the canvas.
+ObjectVerdict object_verdict(const vilo::object::ObjectResult& result, const ObjectArea& area,
+                             int canvas_width, int canvas_height);

@@ -705,6 +705,23 @@ def scenario_object_bad_calls_are_refused_and_change_nothing():
     check(path_names(image) == [] and Gimp.Selection.is_empty(other), "no path, no other change")
 
 
+def scenario_object_found_only_off_the_canvas_is_refused():
+    # A layer twice the canvas's width, moved left: the disc lies on its
+    # half off the canvas, where nothing can be selected.
+    image = Gimp.Image.new(100, 80, Gimp.ImageBaseType.RGB)
+    disc = Disc(50, 40, 20)
+    wide = Gimp.Layer.new(image, "Wide", 200, 80, Gimp.ImageType.RGB_IMAGE, 100,
+                          Gimp.LayerMode.NORMAL)
+    image.insert_layer(wide, None, 0)
+    fill_grey(wide, 200, 80, lambda x, y: 40 if disc.contains(x + 0.5, y + 0.5) else 220)
+    wide.set_offsets(-100, 0)
+    status = call(OBJECT, image, [wide], keep_path=True)
+    check(status == Gimp.PDBStatusType.EXECUTION_ERROR,
+          "nothing on the canvas is an execution error (%s: %s)" % (status, PDB.get_last_error()))
+    check(PDB.get_last_error() != "", "with a message")
+    check(Gimp.Selection.is_empty(image) and path_names(image) == [], "no selection, no path")
+
+
 def scenario_object_failed_run_leaves_the_image():
     # A selection that lies off the layer: nothing to start from.
     image = Gimp.Image.new(100, 80, Gimp.ImageBaseType.RGB)

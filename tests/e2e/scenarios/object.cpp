@@ -556,3 +556,26 @@ SCENARIO(object_degenerate_starts_and_tiny_images_fail_cleanly) {
                                 s.line, s.width, s.height, call.status, call.message.c_str()));
   }
 }
+
+SCENARIO(object_found_only_off_the_canvas_is_refused) {
+  expect_calling_errors();
+  // A layer twice the canvas's width, moved left: the disc lies on its
+  // half off the canvas, where nothing can be selected.
+  const TestImage img = make_image(100, 80, GIMP_RGB, GIMP_RGB_IMAGE);
+  const gint32 wide =
+      gimp_layer_new(img.image, "Wide", 200, 80, GIMP_RGB_IMAGE, 100, GIMP_LAYER_MODE_NORMAL);
+  gimp_image_insert_layer(img.image, wide, 0, 0);
+  fill_drawable(wide, [](int x, int y, guchar* p) {
+    p[0] = p[1] = p[2] = Disc{50, 40, 20}.contains(x + 0.5, y + 0.5) ? 40 : 220;
+  });
+  gimp_layer_set_offsets(wide, -100, 0);
+  const ImageState before = image_state(img.image);
+  ObjectArguments arguments;
+  arguments.keep_path = 1;
+  const ObjectCall call = call_object(GIMP_RUN_NONINTERACTIVE, img.image, wide, arguments);
+  checks.expect(call.status == GIMP_PDB_EXECUTION_ERROR && !call.message.empty(),
+                format("nothing on the canvas: an error with a message (%d \"%s\")", call.status,
+                       call.message.c_str()));
+  checks.expect(image_state(img.image) == before,
+                "no path is added: " + describe(image_state(img.image)));
+}
