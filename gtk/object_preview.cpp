@@ -170,14 +170,21 @@ void ObjectPreview::set_zoom(double scale) {
   scale_ = std::clamp(scale, fit_, PREVIEW_MAX_ZOOM);
   gtk_widget_set_size_request(area_, static_cast<int>(std::ceil(pixels_.width * scale_)),
                               static_cast<int>(std::ceil(pixels_.height * scale_)));
-  if (!copy_ || copy_->scale != std::min(1.0, scale_)) rebuild_copy();
+  if (!copy_ || copy_->scale != copy_scale()) rebuild_copy();
   update_zoom_label();
   gtk_widget_queue_draw(area_);
 }
 
+// The view's scale, at most 1 and within what a cairo image surface can
+// hold (32767 pixels a side): a copy any larger is drawn magnified.
+double ObjectPreview::copy_scale() const {
+  constexpr double SURFACE_SIDE = 32767;
+  return std::min({1.0, scale_, SURFACE_SIDE / pixels_.width, SURFACE_SIDE / pixels_.height});
+}
+
 void ObjectPreview::rebuild_copy() {
   copy_ = std::make_unique<Copy>();
-  copy_->scale = std::min(1.0, scale_);
+  copy_->scale = copy_scale();
   if (copy_->scale < 1) {
     const ObjectImage reduced = preview_picture_copy(pixels_, copy_->scale, threads_);
     copy_->width = reduced.width, copy_->height = reduced.height;

@@ -57,6 +57,7 @@ class ObjectPreview {
   static void on_allocate(GtkWidget*, GtkAllocation*, gpointer);
 
   void set_zoom(double scale);
+  double copy_scale() const;
   void rebuild_copy();
   void tint_area(int x0, int y0, int x1, int y1);  // drawable pixels
   void paint_to(double x, double y);

@@ -328,3 +328,20 @@ SCENARIO(dialog_object_on_a_photograph) {
   const ObjectCall call = call_with_dialog(checks, img, actions);
   checks.expect(call.status == SUCCESS, "OK gives success: " + call.message);
 }
+
+SCENARIO(dialog_object_zoom_to_full_size_on_a_very_wide_layer) {
+  // Wider than a cairo image surface can be: at 100% the preview's copy is
+  // the full drawable.
+  const TestImage img = make_image(33000, 40, GIMP_RGB, GIMP_RGB_IMAGE, [](int x, int, guchar* p) {
+    p[0] = p[1] = p[2] = x > 16000 && x < 16040 ? 40 : 220;
+  });
+  gimp_image_select_rectangle(img.image, GIMP_CHANNEL_OP_REPLACE, 15900, 2, 240, 36);
+  const std::string zoom_in = "click:tooltip=\"Zoom in\"";
+  std::vector<std::string> actions;
+  for (int k = 0; k < 8; ++k) actions.push_back(zoom_in);
+  actions.push_back("sleep:1");
+  actions.push_back(CANCEL_BUTTON);
+  const ObjectCall call = call_with_dialog(checks, img, actions);
+  checks.expect(call.status == CANCEL, format("zoomed to 100%% and cancelled: status %d \"%s\"",
+                                              call.status, call.message.c_str()));
+}
