@@ -333,13 +333,15 @@ def scenario_multi_part_selection_keeps_every_part():
 
 
 def scenario_outline_that_encloses_nothing_leaves_the_selection():
-    for what, stroke in (("a stroke of one anchor", [40, 40, 40, 40, 40, 40]),
-                         ("a stroke of two anchors", [20, 20, 20, 20, 20, 20, 90, 70, 90, 70,
-                                                      90, 70]),
-                         ("a selection of a few pixels", None)):
+    for what, stroke, side in (("a stroke of one anchor", [40, 40, 40, 40, 40, 40], 0),
+                               ("a stroke of two anchors", [20, 20, 20, 20, 20, 20, 90, 70, 90,
+                                                            70, 90, 70], 0),
+                               ("a selection of a few pixels", None, 4),
+                               # the host traces no path around it at all
+                               ("a selection of 2 x 2 pixels", None, 2)):
         image, layer = disc_image(inside=255, outside=255)  # nothing to move towards
         if stroke is None:
-            image.select_rectangle(Gimp.ChannelOps.REPLACE, 50, 50, 4, 4)
+            image.select_rectangle(Gimp.ChannelOps.REPLACE, 50, 50, side, side)
         else:
             add_path(image, "user path", [stroke], False)
         mask = selection_mask(image)

@@ -88,15 +88,22 @@ SCENARIO(outline_that_encloses_nothing_leaves_the_selection) {
   struct Case {
     const char* what;
     std::vector<double> stroke;  // a first path's first stroke; empty: a tiny selection
+    int side;                    // of the square selection, without a stroke
+    const char* says;            // in the message
   } cases[] = {
-      {"a stroke of one anchor", {40, 40, 40, 40, 40, 40}},
-      {"a stroke of two anchors", {20, 20, 20, 20, 20, 20, 90, 70, 90, 70, 90, 70}},
-      {"a selection of a few pixels", {}},
+      {"a stroke of one anchor", {40, 40, 40, 40, 40, 40}, 0, "encloses no pixel"},
+      {"a stroke of two anchors",
+       {20, 20, 20, 20, 20, 20, 90, 70, 90, 70, 90, 70},
+       0,
+       "encloses no pixel"},
+      {"a selection of a few pixels", {}, 4, "encloses no pixel"},
+      // The host traces no path around it at all.
+      {"a selection of 2 x 2 pixels", {}, 2, "too small to trace"},
   };
   for (const Case& c : cases) {
     const TestImage img = make_image(120, 100, GIMP_RGB, GIMP_RGB_IMAGE);
     if (c.stroke.empty()) {
-      gimp_image_select_rectangle(img.image, GIMP_CHANNEL_OP_REPLACE, 50, 50, 4, 4);
+      gimp_image_select_rectangle(img.image, GIMP_CHANNEL_OP_REPLACE, 50, 50, c.side, c.side);
     } else {
       add_path(img.image, "user path", {c.stroke}, false, 0);
     }
@@ -110,7 +117,7 @@ SCENARIO(outline_that_encloses_nothing_leaves_the_selection) {
     std::printf("%s: status %d, \"%s\"\n", c.what, status, message.c_str());
     checks.expect(status == GIMP_PDB_EXECUTION_ERROR,
                   format("%s: an execution error (status %d)", c.what, status));
-    checks.expect(message.find("encloses no pixel") != std::string::npos,
+    checks.expect(message.find(c.says) != std::string::npos,
                   format("%s: the message says why (\"%s\")", c.what, message.c_str()));
     checks.expect(selection_mask(img.image) == mask,
                   format("%s: the selection is as it was", c.what));
