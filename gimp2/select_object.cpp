@@ -203,8 +203,8 @@ RunOutcome select_object(gint32 image, gint32 drawable, const SnakeSettings& set
     std::optional<Outline> from_selection = outline_from_selection(image, drawable, guard);
     // Nothing to start from: the user's selection stays as it was.
     if (!from_selection)
-      return {true, _("The selection is too small to trace into an outline: the selection is "
-                      "unchanged.")};
+      return {true, _("No outline could be traced from the selection (too small or too faint): "
+                      "the selection is unchanged.")};
     outline = std::move(*from_selection);
   } else {
     outline = outline_from_paths(image);

@@ -98,7 +98,7 @@ SCENARIO(outline_that_encloses_nothing_leaves_the_selection) {
        "encloses no pixel"},
       {"a selection of a few pixels", {}, 4, "encloses no pixel"},
       // The host traces no path around it at all.
-      {"a selection of 2 x 2 pixels", {}, 2, "too small to trace"},
+      {"a selection of 2 x 2 pixels", {}, 2, "No outline could be traced"},
   };
   for (const Case& c : cases) {
     const TestImage img = make_image(120, 100, GIMP_RGB, GIMP_RGB_IMAGE);

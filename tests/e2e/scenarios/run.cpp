@@ -406,6 +406,7 @@ SCENARIO(selection_the_host_cannot_outline_is_left_as_it_was) {
   // A faint selection everywhere: not empty, yet too weak for the host to
   // trace a path around it.
   expect_done_messages(0);
+  expect_calling_errors();  // GIMP 2.10 prints a failed call under "Calling error"
   const TestImage img = disc_image(120, 100, kDisc, 40, 220);
   gimp_selection_all(img.image);
   fill_drawable(gimp_image_get_selection(img.image), [](int, int, guchar* value) { *value = 40; });
@@ -413,8 +414,13 @@ SCENARIO(selection_the_host_cannot_outline_is_left_as_it_was) {
   const ImageState before = image_state(img.image);
   checks.expect(!before.selection_empty, "the faint selection counts as a selection");
 
-  checks.expect(call_procedure(BASIC, GIMP_RUN_NONINTERACTIVE, img.image, img.layer) == SUCCESS,
-                "the call succeeds");
+  std::string message;
+  const int status =
+      call_procedure(BASIC, GIMP_RUN_NONINTERACTIVE, img.image, img.layer, {}, 16, &message);
+  checks.expect(
+      status == GIMP_PDB_EXECUTION_ERROR &&
+          message.find("No outline could be traced") != std::string::npos,
+      format("an execution error that says why (status %d, \"%s\")", status, message.c_str()));
   checks.expect(selection_mask(img.image) == mask, "the user's selection is as it was");
   const ImageState after = image_state(img.image);
   checks.expect(after == before, "nothing else changed: " + describe(after));
