@@ -647,43 +647,43 @@ def scenario_object_keep_path_adds_one_path_and_leaves_the_rest():
             check(stroke_points(path, strokes[0])[0] == user, "the user's path is untouched")
 
 
-def scenario_object_hints_channel_marks_background():
+def expect_left_disc_alone(shift, in_mask):
+    """Two discs inside the start; the hints mark the right one as background.
+    `shift` moves the layer that far right on a canvas that much wider, and
+    `in_mask` keeps the hints in the layer's own mask, whose pixel (x, y) is
+    then the image's (x + shift, y)."""
     left, right = Disc(45, 64, 24), Disc(120, 64, 22)
     image, layer = shape_image(170, 128, lambda x, y: 40 if left.contains(x + 0.5, y + 0.5)
                                or right.contains(x + 0.5, y + 0.5) else 215)
-    hints = Gimp.Channel.new(image, "hints", 170, 128, 100.0, Gegl.Color.new("black"))
-    image.insert_channel(hints, None, 0)
-    data = bytes(128 if right.contains(x + 0.5, y + 0.5) else 0
-                 for y in range(128) for x in range(170))
+    if shift:
+        image.resize(170 + shift, 128, 0, 0)
+        layer.set_offsets(shift, 0)
+    if in_mask:
+        hints = layer.create_mask(Gimp.AddMaskType.BLACK)
+        layer.add_mask(hints)
+    else:
+        hints = Gimp.Channel.new(image, "hints", 170 + shift, 128, 100.0, Gegl.Color.new("black"))
+        image.insert_channel(hints, None, 0)
+    w = hints.get_width()
+    data = bytes(128 if right.contains(x - (0 if in_mask else shift) + 0.5, y + 0.5) else 0
+                 for y in range(128) for x in range(w))
     # Mid grey as painted: the channel's own 8-bit levels.
-    hints.get_buffer().set(rectangle(170, 128), "Y' u8", data)
-    image.select_rectangle(Gimp.ChannelOps.REPLACE, 8, 20, 154, 88)
+    hints.get_buffer().set(rectangle(w, 128), "Y' u8", data)
+    image.select_rectangle(Gimp.ChannelOps.REPLACE, 8 + shift, 20, 154, 88)
     status = call(OBJECT, image, [layer], hints=hints)
     check(status == Gimp.PDBStatusType.SUCCESS, "the run with hints succeeds")
     mask = selection_mask(image)
-    check(mask[64 * 170 + 45] >= 128, "the left disc is selected")
-    check(mask[64 * 170 + 120] < 128, "the right disc, marked background, is not")
+    width = 170 + shift
+    check(mask[64 * width + 45 + shift] >= 128, "the left disc is selected")
+    check(mask[64 * width + 120 + shift] < 128, "the right disc, marked background, is not")
+
+
+def scenario_object_hints_channel_marks_background():
+    expect_left_disc_alone(0, False)
 
 
 def scenario_object_hints_in_a_layer_mask_lie_where_its_layer_does():
-    # The same two discs on a layer moved 100 px right on a wider canvas, the
-    # hints in that layer's mask: its pixel (x, y) is the image's (x + 100, y).
-    left, right = Disc(45, 64, 24), Disc(120, 64, 22)
-    image, layer = shape_image(170, 128, lambda x, y: 40 if left.contains(x + 0.5, y + 0.5)
-                               or right.contains(x + 0.5, y + 0.5) else 215)
-    image.resize(300, 128, 0, 0)
-    layer.set_offsets(100, 0)
-    hints = layer.create_mask(Gimp.AddMaskType.BLACK)
-    layer.add_mask(hints)
-    data = bytes(128 if right.contains(x + 0.5, y + 0.5) else 0
-                 for y in range(128) for x in range(170))
-    hints.get_buffer().set(rectangle(170, 128), "Y' u8", data)
-    image.select_rectangle(Gimp.ChannelOps.REPLACE, 108, 20, 154, 88)
-    status = call(OBJECT, image, [layer], hints=hints)
-    check(status == Gimp.PDBStatusType.SUCCESS, "the run with the layer's mask as hints succeeds")
-    mask = selection_mask(image)
-    check(mask[64 * 300 + 145] >= 128, "the left disc is selected")
-    check(mask[64 * 300 + 220] < 128, "the right disc, marked background in the mask, is not")
+    expect_left_disc_alone(100, True)
 
 
 def scenario_object_bad_calls_are_refused_and_change_nothing():

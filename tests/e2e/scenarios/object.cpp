@@ -342,52 +342,45 @@ SCENARIO(object_starts_from_the_first_path_and_leaves_it) {
       "the path is as the user left it, still open");
 }
 
-SCENARIO(object_hints_channel_marks_background) {
-  // Two discs inside the start; the hints mark the right one as background.
+// Two discs inside the start; the hints mark the right one as background.
+// `shift` moves the layer that far right on a canvas that much wider, and
+// `in_mask` keeps the hints in the layer's own mask, whose pixel (x, y) is
+// then the image's (x + shift, y).
+static void expect_left_disc_alone(Checks& checks, int shift, bool in_mask) {
   const Disc left{45, 64, 24}, right{120, 64, 22};
   const TestImage img =
       make_image(170, 128, GIMP_RGB, GIMP_RGB_IMAGE, [&](int x, int y, guchar* p) {
         p[0] = p[1] = p[2] =
             left.contains(x + 0.5, y + 0.5) || right.contains(x + 0.5, y + 0.5) ? 40 : 215;
       });
-  const gint32 hints = add_hints_channel(img.image, [&](int x, int y) -> guchar {
-    return right.contains(x + 0.5, y + 0.5) ? 128 : 0;
-  });
-  gimp_image_select_rectangle(img.image, GIMP_CHANNEL_OP_REPLACE, 8, 20, 154, 88);
+  if (shift != 0) {
+    gimp_image_resize(img.image, 170 + shift, 128, 0, 0);
+    gimp_layer_set_offsets(img.layer, shift, 0);
+  }
+  auto hint = [&](int x, int y) -> guchar { return right.contains(x + 0.5, y + 0.5) ? 128 : 0; };
+  gint32 hints = -1;
+  if (in_mask) {
+    hints = gimp_layer_create_mask(img.layer, GIMP_ADD_MASK_BLACK);
+    gimp_layer_add_mask(img.layer, hints);
+    fill_drawable(hints, [&](int x, int y, guchar* p) { p[0] = hint(x, y); });
+  } else {
+    hints = add_hints_channel(img.image, [&](int x, int y) { return hint(x - shift, y); });
+  }
+  gimp_image_select_rectangle(img.image, GIMP_CHANNEL_OP_REPLACE, 8 + shift, 20, 154, 88);
   ObjectArguments arguments;
   arguments.hints = hints;
   const ObjectCall call = call_object(GIMP_RUN_NONINTERACTIVE, img.image, img.layer, arguments);
   checks.expect(call.status == SUCCESS, "the run succeeds: " + call.message);
   const double iou =
-      selection_iou(img.image, [&](double x, double y) { return left.contains(x, y); });
+      selection_iou(img.image, [&](double x, double y) { return left.contains(x - shift, y); });
   std::printf("left disc alone: IoU %.3f\n", iou);
   checks.expect(iou >= 0.95, format("only the left disc is selected (IoU %.3f)", iou));
 }
 
+SCENARIO(object_hints_channel_marks_background) { expect_left_disc_alone(checks, 0, false); }
+
 SCENARIO(object_hints_in_a_layer_mask_lie_where_its_layer_does) {
-  // The same two discs on a layer moved 100 px right on a wider canvas, the
-  // hints in that layer's mask: its pixel (x, y) is the image's (x + 100, y).
-  const Disc left{45, 64, 24}, right{120, 64, 22};
-  const TestImage img =
-      make_image(170, 128, GIMP_RGB, GIMP_RGB_IMAGE, [&](int x, int y, guchar* p) {
-        p[0] = p[1] = p[2] =
-            left.contains(x + 0.5, y + 0.5) || right.contains(x + 0.5, y + 0.5) ? 40 : 215;
-      });
-  gimp_image_resize(img.image, 300, 128, 0, 0);
-  gimp_layer_set_offsets(img.layer, 100, 0);
-  const gint32 mask = gimp_layer_create_mask(img.layer, GIMP_ADD_MASK_BLACK);
-  gimp_layer_add_mask(img.layer, mask);
-  fill_drawable(
-      mask, [&](int x, int y, guchar* p) { p[0] = right.contains(x + 0.5, y + 0.5) ? 128 : 0; });
-  gimp_image_select_rectangle(img.image, GIMP_CHANNEL_OP_REPLACE, 108, 20, 154, 88);
-  ObjectArguments arguments;
-  arguments.hints = mask;
-  const ObjectCall call = call_object(GIMP_RUN_NONINTERACTIVE, img.image, img.layer, arguments);
-  checks.expect(call.status == SUCCESS, "the run succeeds: " + call.message);
-  const double iou =
-      selection_iou(img.image, [&](double x, double y) { return left.contains(x - 100, y); });
-  std::printf("left disc alone, hints in the layer's mask: IoU %.3f\n", iou);
-  checks.expect(iou >= 0.95, format("only the left disc is selected (IoU %.3f)", iou));
+  expect_left_disc_alone(checks, 100, true);
 }
 
 SCENARIO(object_last_values_with_three_arguments) {
