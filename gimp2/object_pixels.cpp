@@ -129,26 +129,24 @@ void write_selection_bytes(gint32 selection, const ByteRect& covered, const Draw
   });
 }
 
-void write_selection_gegl(gint32 selection, const ByteRect& covered, const DrawableArea& area,
-                          const ByteMask& coverage) {
+void write_selection_gegl(gint32 selection, const std::vector<guchar>& canvas) {
   const gint width = gimp_drawable_width(selection);
   const gint height = gimp_drawable_height(selection);
-  std::vector<guchar> values(static_cast<size_t>(width) * height, 0);
-  for (gint y = covered.y; y < covered.y + covered.height; ++y) {
-    std::memcpy(values.data() + static_cast<size_t>(y) * width + covered.x,
-                coverage.values.data() + static_cast<size_t>(y - area.y) * coverage.width +
-                    (covered.x - area.x),
-                covered.width);
-  }
   ensure_gegl();
   {
     BufferRef shadow{gimp_drawable_get_shadow_buffer(selection)};
     const GeglRectangle all = {0, 0, width, height};
-    gegl_buffer_set(shadow.buffer, &all, 0, babl_format("Y u8"), values.data(),
+    gegl_buffer_set(shadow.buffer, &all, 0, babl_format("Y u8"), canvas.data(),
                     GEGL_AUTO_ROWSTRIDE);
   }  // released, so its tiles reach the host before the merge
   gimp_drawable_merge_shadow(selection, TRUE);
   gimp_drawable_update(selection, 0, 0, width, height);
+}
+
+// Only the part of the layer that lies on the canvas can be selected.
+ByteRect on_canvas(gint32 image, const DrawableArea& area, const ByteMask& coverage) {
+  return overlap({area.x, area.y, coverage.width, coverage.height},
+                 {0, 0, gimp_image_width(image), gimp_image_height(image)});
 }
 
 }  // namespace
@@ -207,14 +205,28 @@ ByteMask read_channel_area(gint32 channel, const DrawableArea& area, const char*
   return mask;
 }
 
-void write_selection(gint32 image, const DrawableArea& area, const ByteMask& coverage) {
-  const gint32 selection = gimp_image_get_selection(image);
-  // Only the part of the layer that lies on the canvas can be selected.
-  const ByteRect covered = overlap({area.x, area.y, coverage.width, coverage.height},
-                                   {0, 0, gimp_image_width(image), gimp_image_height(image)});
+SelectionUpdate prepare_selection(gint32 image, const DrawableArea& area,
+                                  const ByteMask& coverage) {
+  SelectionUpdate update{image, area, &coverage, {}};
+  if (stores_mask_bytes(gimp_image_get_selection(image))) return update;
+  const gint width = gimp_image_width(image);
+  update.canvas.assign(static_cast<size_t>(width) * gimp_image_height(image), 0);
+  const ByteRect covered = on_canvas(image, area, coverage);
+  for (gint y = covered.y; y < covered.y + covered.height; ++y) {
+    std::memcpy(update.canvas.data() + static_cast<size_t>(y) * width + covered.x,
+                coverage.values.data() + static_cast<size_t>(y - area.y) * coverage.width +
+                    (covered.x - area.x),
+                covered.width);
+  }
+  return update;
+}
+
+void write_selection(const SelectionUpdate& update) {
+  const gint32 selection = gimp_image_get_selection(update.image);
   if (stores_mask_bytes(selection)) {
-    write_selection_bytes(selection, covered, area, coverage);
+    write_selection_bytes(selection, on_canvas(update.image, update.area, *update.coverage),
+                          update.area, *update.coverage);
   } else {
-    write_selection_gegl(selection, covered, area, coverage);
+    write_selection_gegl(selection, update.canvas);
   }
 }

@@ -32,7 +32,17 @@ vilo::object::ByteMask read_channel_area(gint32 channel, const DrawableArea& are
 constexpr const char* COVERAGE_FORMAT = "Y u8";
 constexpr const char* HINTS_FORMAT = "Y' u8";
 
-// Replaces the image's selection by `coverage` (drawable pixels, placed at
-// the area's offsets; nothing is selected elsewhere) as one undo step.
-void write_selection(gint32 image, const DrawableArea& area,
-                     const vilo::object::ByteMask& coverage);
+// The image's new selection: `coverage` (drawable pixels, placed at the
+// area's offsets; nothing is selected elsewhere), with the bytes it takes
+// made in advance, so that a run can make them before its undo group
+// opens and a lack of memory fails before anything is written.
+struct SelectionUpdate {
+  gint32 image = -1;
+  DrawableArea area;
+  const vilo::object::ByteMask* coverage = nullptr;
+  std::vector<guchar> canvas;  // the whole canvas, where the selection is not written row by row
+};
+SelectionUpdate prepare_selection(gint32 image, const DrawableArea& area,
+                                  const vilo::object::ByteMask& coverage);
+// Replaces the image's selection by it as one undo step.
+void write_selection(const SelectionUpdate& update);

@@ -123,28 +123,32 @@ vilo::object::ObjectStart find_object_start(GimpImage* image, const ObjectArea& 
 }
 
 // One closed polygon stroke per ring.
-GimpPath* add_result_path(const ObjectInputs& inputs, const ObjectResult& result,
-                          ImageRunGuard& guard) {
+std::vector<std::vector<gdouble>> result_strokes(const ObjectInputs& inputs,
+                                                 const ObjectResult& result) {
+  std::vector<std::vector<gdouble>> strokes;
+  for (const vilo::object::Ring& ring : result.outline.rings)
+    if (ring.points.size() >= 3) strokes.push_back(ring_controls(ring, inputs.area));
+  return strokes;
+}
+
+GimpPath* add_result_path(const ObjectInputs& inputs,
+                          const std::vector<std::vector<gdouble>>& strokes, ImageRunGuard& guard) {
   GimpPath* path = gimp_path_new(inputs.image, _(OBJECT_PATH_NAME));
   gimp_image_insert_path(inputs.image, path, nullptr, -1);
   guard.added(path);
-  for (const vilo::object::Ring& ring : result.outline.rings) {
-    if (ring.points.size() < 3) continue;
-    const std::vector<gdouble> controls = ring_controls(ring, inputs.area);
+  for (const std::vector<gdouble>& controls : strokes)
     gimp_path_stroke_new_from_points(path, GIMP_PATH_STROKE_TYPE_BEZIER, controls.size(),
                                      controls.data(), TRUE);
-  }
   return path;
 }
 
-// Replaces the selection by the coverage as one undo step: the selection's
-// own bytes are written, so every part, hole and antialiased edge is kept
-// as the engine made it.
-void write_selection(const ObjectInputs& inputs, const ByteMask& coverage) {
+// Replaces the selection by the canvas's bytes `values` as one undo step:
+// the selection's own bytes are written, so every part, hole and
+// antialiased edge is kept as the engine made it.
+void write_selection(const ObjectInputs& inputs, const std::vector<uint8_t>& values) {
   GimpDrawable* selection = GIMP_DRAWABLE(gimp_image_get_selection(inputs.image));
   const gint width = gimp_image_get_width(inputs.image);
   const gint height = gimp_image_get_height(inputs.image);
-  const std::vector<uint8_t> values = canvas_selection(coverage, inputs.area, width, height);
   {
     BufferRef shadow{gimp_drawable_get_shadow_buffer(selection)};
     const GeglRectangle all = {0, 0, width, height};
@@ -163,11 +167,18 @@ CallStatus apply_object_result(const ObjectInputs& inputs, const ObjectResult& r
     if (verdict.message != nullptr) *message = _(verdict.message);
     return verdict.status;
   }
-  // The path first: until the selection is written, whatever goes wrong
-  // leaves the guard to take the path out again.
+  // What needs memory is made before the undo group opens, so a failure
+  // there leaves not even an empty undo step; inside it only the host's
+  // calls: the path first, which the guard takes out again should the
+  // selection's write go wrong.
+  std::vector<std::vector<gdouble>> strokes;
+  if (settings.keep_path == 1) strokes = result_strokes(inputs, result);
+  const std::vector<uint8_t> values =
+      canvas_selection(result.coverage, inputs.area, gimp_image_get_width(inputs.image),
+                       gimp_image_get_height(inputs.image));
   ImageRunGuard guard(inputs.image);
-  GimpPath* path = settings.keep_path == 1 ? add_result_path(inputs, result, guard) : nullptr;
-  write_selection(inputs, result.coverage);
+  GimpPath* path = settings.keep_path == 1 ? add_result_path(inputs, strokes, guard) : nullptr;
+  write_selection(inputs, values);
   if (path != nullptr) guard.release(path);
   return CallStatus::success;
 }

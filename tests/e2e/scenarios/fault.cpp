@@ -40,8 +40,9 @@ SCENARIO(fault_working_layer) { expect_failed_run_leaves_the_image(checks); }
 
 SCENARIO(fault_after_snake) { expect_failed_run_leaves_the_image(checks); }
 
-// The object procedure fails after its result path was added and before the
-// selection is written: the path goes again, the selection stays.
+// The object procedure fails once its result is ready, where memory for the
+// path's points and the selection's bytes runs out: nothing is written, not
+// even an empty undo step.
 SCENARIO(fault_object_result) {
   expect_calling_errors();
   const TestImage img = make_image(120, 100, GIMP_RGB, GIMP_RGB_IMAGE, [](int x, int y, guchar* p) {
@@ -50,6 +51,7 @@ SCENARIO(fault_object_result) {
   });
   gimp_image_select_ellipse(img.image, GIMP_CHANNEL_OP_REPLACE, 20, 14, 84, 76);
   const ImageState before = image_state(img.image);
+  gimp_image_clean_all(img.image);
   ObjectArguments arguments;
   arguments.keep_path = 1;
   const ObjectCall call = call_object(GIMP_RUN_NONINTERACTIVE, img.image, img.layer, arguments);
@@ -58,4 +60,5 @@ SCENARIO(fault_object_result) {
   const ImageState after = image_state(img.image);
   checks.expect(after == before,
                 "image changed: before " + describe(before) + ", after " + describe(after));
+  checks.expect(!gimp_image_is_dirty(img.image), "no undo step is left behind");
 }
