@@ -21,22 +21,13 @@ namespace {
 
 constexpr int POLL_MILLISECONDS = 100;
 
-// One closed polygon stroke per ring, in image coordinates: each corner is
-// an anchor with both handles on it.
-std::vector<std::vector<gdouble>> result_strokes(const ObjectInputs& inputs,
-                                                 const ObjectResult& result) {
-  std::vector<std::vector<gdouble>> strokes;
-  for (const vilo::object::Ring& ring : result.outline.rings)
-    if (ring.points.size() >= 3) strokes.push_back(ring_controls(ring, inputs.area));
-  return strokes;
-}
-
-gint32 add_result_path(const ObjectInputs& inputs, std::vector<std::vector<gdouble>>& strokes,
+// The kept path, one closed stroke per entry of result_strokes.
+gint32 add_result_path(const ObjectInputs& inputs, std::vector<std::vector<double>>& strokes,
                        ImageRunGuard& guard) {
   const gint32 path = gimp_vectors_new(inputs.image, _(OBJECT_PATH_NAME));
   gimp_image_insert_vectors(inputs.image, path, 0, -1);
   guard.added(path);
-  for (std::vector<gdouble>& controls : strokes)
+  for (std::vector<double>& controls : strokes)
     gimp_vectors_stroke_new_from_points(path, GIMP_VECTORS_STROKE_TYPE_BEZIER,
                                         static_cast<gint>(controls.size()), controls.data(), TRUE);
   return path;
@@ -107,8 +98,8 @@ CallStatus apply_object_result(const ObjectInputs& inputs, const ObjectResult& r
   // there leaves not even an empty undo step; inside it only the host's
   // calls: the path first, which the guard takes out again should the
   // selection's write go wrong.
-  std::vector<std::vector<gdouble>> strokes;
-  if (settings.keep_path == 1) strokes = result_strokes(inputs, result);
+  std::vector<std::vector<double>> strokes;
+  if (settings.keep_path == 1) strokes = result_strokes(result, inputs.area);
   const SelectionUpdate update = prepare_selection(inputs.image, inputs.area, result.coverage);
   fault_point("object_result");
   ImageRunGuard guard(inputs.image);

@@ -122,21 +122,13 @@ vilo::object::ObjectStart find_object_start(GimpImage* image, const ObjectArea& 
   return frame_start(area);
 }
 
-// One closed polygon stroke per ring.
-std::vector<std::vector<gdouble>> result_strokes(const ObjectInputs& inputs,
-                                                 const ObjectResult& result) {
-  std::vector<std::vector<gdouble>> strokes;
-  for (const vilo::object::Ring& ring : result.outline.rings)
-    if (ring.points.size() >= 3) strokes.push_back(ring_controls(ring, inputs.area));
-  return strokes;
-}
-
+// The kept path, one closed stroke per entry of result_strokes.
 GimpPath* add_result_path(const ObjectInputs& inputs,
-                          const std::vector<std::vector<gdouble>>& strokes, ImageRunGuard& guard) {
+                          const std::vector<std::vector<double>>& strokes, ImageRunGuard& guard) {
   GimpPath* path = gimp_path_new(inputs.image, _(OBJECT_PATH_NAME));
   gimp_image_insert_path(inputs.image, path, nullptr, -1);
   guard.added(path);
-  for (const std::vector<gdouble>& controls : strokes)
+  for (const std::vector<double>& controls : strokes)
     gimp_path_stroke_new_from_points(path, GIMP_PATH_STROKE_TYPE_BEZIER, controls.size(),
                                      controls.data(), TRUE);
   return path;
@@ -171,8 +163,8 @@ CallStatus apply_object_result(const ObjectInputs& inputs, const ObjectResult& r
   // there leaves not even an empty undo step; inside it only the host's
   // calls: the path first, which the guard takes out again should the
   // selection's write go wrong.
-  std::vector<std::vector<gdouble>> strokes;
-  if (settings.keep_path == 1) strokes = result_strokes(inputs, result);
+  std::vector<std::vector<double>> strokes;
+  if (settings.keep_path == 1) strokes = result_strokes(result, inputs.area);
   const std::vector<uint8_t> values =
       canvas_selection(result.coverage, inputs.area, gimp_image_get_width(inputs.image),
                        gimp_image_get_height(inputs.image));

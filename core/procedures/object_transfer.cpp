@@ -50,6 +50,14 @@ std::vector<double> ring_controls(const Ring& ring, const ObjectArea& area) {
   return controls;
 }
 
+std::vector<std::vector<double>> result_strokes(const vilo::object::ObjectResult& result,
+                                                const ObjectArea& area) {
+  std::vector<std::vector<double>> strokes;
+  for (const vilo::object::Ring& ring : result.outline.rings)
+    if (ring.points.size() >= 3) strokes.push_back(ring_controls(ring, area));
+  return strokes;
+}
+
 std::vector<uint8_t> canvas_selection(const ByteMask& coverage, const ObjectArea& area,
                                       int canvas_width, int canvas_height) {
   std::vector<uint8_t> values(static_cast<size_t>(canvas_width) * canvas_height, 0);

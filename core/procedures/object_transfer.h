@@ -39,6 +39,10 @@ vilo::object::ObjectStart frame_start(const ObjectArea& area);
 // coordinates: each corner an anchor with both handles on it (x, y per
 // control point, three control points per corner).
 std::vector<double> ring_controls(const vilo::object::Ring& ring, const ObjectArea& area);
+// ring_controls for every ring of the result that has a corner to turn at
+// (three points or more): the strokes of the path a run keeps.
+std::vector<std::vector<double>> result_strokes(const vilo::object::ObjectResult& result,
+                                                const ObjectArea& area);
 
 // The selection for a whole canvas: `coverage` (drawable pixels) placed at
 // the area's offsets, nothing selected elsewhere; only the part of the
