@@ -100,13 +100,13 @@ CallStatus apply_object_result(const ObjectInputs& inputs, const ObjectResult& r
   // selection's write go wrong.
   std::vector<std::vector<double>> strokes;
   if (settings.keep_path == 1) strokes = result_strokes(result, inputs.area);
-  const SelectionUpdate update = prepare_selection(inputs.image, inputs.area, result.coverage);
+  const std::vector<guchar> canvas = selection_canvas(inputs.image, inputs.area, result.coverage);
   fault_point("object_result");
   ImageRunGuard guard(inputs.image);
   const gint32 path = settings.keep_path == 1 ? add_result_path(inputs, strokes, guard) : -1;
   {
     StepTime step("selection write");
-    write_selection(update);
+    write_selection(inputs.image, inputs.area, result.coverage, canvas);
   }
   guard.release(path);
   return CallStatus::success;

@@ -143,12 +143,6 @@ void write_selection_gegl(gint32 selection, const std::vector<guchar>& canvas) {
   gimp_drawable_update(selection, 0, 0, width, height);
 }
 
-// Only the part of the layer that lies on the canvas can be selected.
-ByteRect on_canvas(gint32 image, const DrawableArea& area, const ByteMask& coverage) {
-  return overlap({area.x, area.y, coverage.width, coverage.height},
-                 {0, 0, gimp_image_width(image), gimp_image_height(image)});
-}
-
 }  // namespace
 
 DrawableArea drawable_area(gint32 drawable) {
@@ -205,28 +199,21 @@ ByteMask read_channel_area(gint32 channel, const DrawableArea& area, const char*
   return mask;
 }
 
-SelectionUpdate prepare_selection(gint32 image, const DrawableArea& area,
-                                  const ByteMask& coverage) {
-  SelectionUpdate update{image, area, &coverage, {}};
-  if (stores_mask_bytes(gimp_image_get_selection(image))) return update;
-  const gint width = gimp_image_width(image);
-  update.canvas.assign(static_cast<size_t>(width) * gimp_image_height(image), 0);
-  const ByteRect covered = on_canvas(image, area, coverage);
-  for (gint y = covered.y; y < covered.y + covered.height; ++y) {
-    std::memcpy(update.canvas.data() + static_cast<size_t>(y) * width + covered.x,
-                coverage.values.data() + static_cast<size_t>(y - area.y) * coverage.width +
-                    (covered.x - area.x),
-                covered.width);
-  }
-  return update;
+std::vector<guchar> selection_canvas(gint32 image, const DrawableArea& area,
+                                     const ByteMask& coverage) {
+  if (stores_mask_bytes(gimp_image_get_selection(image))) return {};
+  return canvas_selection(coverage, area, gimp_image_width(image), gimp_image_height(image));
 }
 
-void write_selection(const SelectionUpdate& update) {
-  const gint32 selection = gimp_image_get_selection(update.image);
+void write_selection(gint32 image, const DrawableArea& area, const ByteMask& coverage,
+                     const std::vector<guchar>& canvas) {
+  const gint32 selection = gimp_image_get_selection(image);
   if (stores_mask_bytes(selection)) {
-    write_selection_bytes(selection, on_canvas(update.image, update.area, *update.coverage),
-                          update.area, *update.coverage);
+    // Only the part of the layer that lies on the canvas can be selected.
+    const ByteRect covered = overlap({area.x, area.y, coverage.width, coverage.height},
+                                     {0, 0, gimp_image_width(image), gimp_image_height(image)});
+    write_selection_bytes(selection, covered, area, coverage);
   } else {
-    write_selection_gegl(selection, update.canvas);
+    write_selection_gegl(selection, canvas);
   }
 }

@@ -32,17 +32,14 @@ vilo::object::ByteMask read_channel_area(gint32 channel, const DrawableArea& are
 constexpr const char* COVERAGE_FORMAT = "Y u8";
 constexpr const char* HINTS_FORMAT = "Y' u8";
 
-// The image's new selection: `coverage` (drawable pixels, placed at the
-// area's offsets; nothing is selected elsewhere), with the bytes it takes
-// made in advance, so that a run can make them before its undo group
-// opens and a lack of memory fails before anything is written.
-struct SelectionUpdate {
-  gint32 image = -1;
-  DrawableArea area;
-  const vilo::object::ByteMask* coverage = nullptr;
-  std::vector<guchar> canvas;  // the whole canvas, where the selection is not written row by row
-};
-SelectionUpdate prepare_selection(gint32 image, const DrawableArea& area,
-                                  const vilo::object::ByteMask& coverage);
-// Replaces the image's selection by it as one undo step.
-void write_selection(const SelectionUpdate& update);
+// The canvas's bytes for the image's new selection `coverage` (drawable
+// pixels, placed at the area's offsets; nothing selected elsewhere), made in
+// advance so that a run makes them before its undo group opens and a lack
+// of memory fails before anything is written; empty where the selection
+// takes the coverage row by row instead.
+std::vector<guchar> selection_canvas(gint32 image, const DrawableArea& area,
+                                     const vilo::object::ByteMask& coverage);
+// Replaces the image's selection by the coverage as one undo step, from
+// `canvas` as selection_canvas made it.
+void write_selection(gint32 image, const DrawableArea& area, const vilo::object::ByteMask& coverage,
+                     const std::vector<guchar>& canvas);

@@ -58,16 +58,36 @@ std::vector<std::vector<double>> result_strokes(const vilo::object::ObjectResult
   return strokes;
 }
 
+namespace {
+
+// The coverage's rows [y0, y1) and columns [x0, x1) that lie on the canvas,
+// in canvas pixels.
+struct OnCanvas {
+  int x0, x1, y0, y1;
+};
+OnCanvas on_canvas(const ByteMask& coverage, const ObjectArea& area, int canvas_width,
+                   int canvas_height) {
+  return {std::max(0, area.x), std::min(canvas_width, area.x + coverage.width), std::max(0, area.y),
+          std::min(canvas_height, area.y + coverage.height)};
+}
+
+// The coverage's part of canvas row y (which must lie on the canvas).
+const uint8_t* coverage_row(const ByteMask& coverage, const ObjectArea& area, const OnCanvas& c,
+                            int y) {
+  return coverage.values.data() + static_cast<size_t>(y - area.y) * coverage.width +
+         (c.x0 - area.x);
+}
+
+}  // namespace
+
 std::vector<uint8_t> canvas_selection(const ByteMask& coverage, const ObjectArea& area,
                                       int canvas_width, int canvas_height) {
   std::vector<uint8_t> values(static_cast<size_t>(canvas_width) * canvas_height, 0);
-  const int x0 = std::max(0, area.x), x1 = std::min(canvas_width, area.x + coverage.width);
-  const int y0 = std::max(0, area.y), y1 = std::min(canvas_height, area.y + coverage.height);
-  for (int y = y0; y < y1; ++y) {
-    for (int x = x0; x < x1; ++x) {
-      values[static_cast<size_t>(y) * canvas_width + x] =
-          coverage.values[static_cast<size_t>(y - area.y) * coverage.width + (x - area.x)];
-    }
+  const OnCanvas c = on_canvas(coverage, area, canvas_width, canvas_height);
+  for (int y = c.y0; y < c.y1 && c.x0 < c.x1; ++y) {
+    const uint8_t* row = coverage_row(coverage, area, c, y);
+    std::copy(row, row + (c.x1 - c.x0),
+              values.begin() + static_cast<ptrdiff_t>(y) * canvas_width + c.x0);
   }
   return values;
 }
@@ -84,13 +104,11 @@ ObjectVerdict object_verdict(const vilo::object::ObjectResult& result, const Obj
       break;
   }
   // Only what lies on the canvas can be selected.
-  const ByteMask& c = result.coverage;
-  const int x0 = std::max(0, area.x), x1 = std::min(canvas_width, area.x + c.width);
-  const int y0 = std::max(0, area.y), y1 = std::min(canvas_height, area.y + c.height);
+  const OnCanvas c = on_canvas(result.coverage, area, canvas_width, canvas_height);
   bool any = false;
-  for (int y = y0; y < y1 && x0 < x1 && !any; ++y) {
-    const uint8_t* row = c.values.data() + static_cast<size_t>(y - area.y) * c.width;
-    any = std::any_of(row + (x0 - area.x), row + (x1 - area.x), [](uint8_t v) { return v != 0; });
+  for (int y = c.y0; y < c.y1 && c.x0 < c.x1 && !any; ++y) {
+    const uint8_t* row = coverage_row(result.coverage, area, c, y);
+    any = std::any_of(row, row + (c.x1 - c.x0), [](uint8_t v) { return v != 0; });
   }
   if (!any) {
     return {CallStatus::execution_error,
