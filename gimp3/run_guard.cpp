@@ -1,12 +1,23 @@
 #include "gimp3/run_guard.h"
 
 #include <algorithm>
+#include <optional>
 
-ImageRunGuard::ImageRunGuard(GimpImage* image) : image_(image) {
-  gimp_image_undo_group_start(image);
+ImageRunGuard::ImageRunGuard(GimpImage* image, bool group_now) : image_(image) {
+  if (group_now) open_undo_group();
+}
+
+void ImageRunGuard::open_undo_group() {
+  if (group_open_) return;
+  gimp_image_undo_group_start(image_);
+  group_open_ = true;
 }
 
 ImageRunGuard::~ImageRunGuard() {
+  // Without a group, what is taken out here was put in with the undo stack
+  // frozen: it goes the same way.
+  std::optional<UndoFrozen> frozen;
+  if (!group_open_ && !added_.empty()) frozen.emplace(image_);
   // Newest first, as a user would undo them; a path GIMP already dropped is
   // skipped.
   for (auto path = added_.rbegin(); path != added_.rend(); ++path) {
@@ -15,7 +26,7 @@ ImageRunGuard::~ImageRunGuard() {
   for (GimpChannel* channel : held_) {
     if (gimp_item_is_valid(GIMP_ITEM(channel))) gimp_item_delete(GIMP_ITEM(channel));
   }
-  gimp_image_undo_group_end(image_);
+  if (group_open_) gimp_image_undo_group_end(image_);
 }
 
 void ImageRunGuard::held(GimpChannel* channel) { held_.push_back(channel); }

@@ -1,9 +1,10 @@
 #pragma once
 // What one run changes in the image, undone on every way out. The guard
-// opens the undo group; whatever leaves the run (a return or an exception on
-// its way to the error boundary) passes its destructor, which removes every
-// path the run added and did not keep, deletes the items it held outside the
-// image, and closes the group.
+// opens the undo group (at once, or when the run first changes the image);
+// whatever leaves the run (a return or an exception on its way to the error
+// boundary) passes its destructor, which removes every path the run added
+// and did not keep, deletes the items it held outside the image, and closes
+// the group.
 
 #include <libgimp/gimp.h>
 
@@ -11,10 +12,16 @@
 
 class ImageRunGuard {
  public:
-  explicit ImageRunGuard(GimpImage* image);
+  // With `group_now` false no undo group is opened until open_undo_group():
+  // a run that ends before it changes anything leaves not even an empty
+  // undo step.
+  explicit ImageRunGuard(GimpImage* image, bool group_now = true);
   ~ImageRunGuard();
   ImageRunGuard(const ImageRunGuard&) = delete;
   ImageRunGuard& operator=(const ImageRunGuard&) = delete;
+
+  // Opens the undo group unless it is open already.
+  void open_undo_group();
 
   // A path the run put into the image, to be removed at the end unless
   // released first.
@@ -27,6 +34,21 @@ class ImageRunGuard {
 
  private:
   GimpImage* image_;
+  bool group_open_ = false;
   std::vector<GimpPath*> added_;
   std::vector<GimpChannel*> held_;
+};
+
+// The undo stack frozen while a run tries something it takes back (a path it
+// removes again, a selection it puts back): what comes and goes leaves no
+// undo step behind.
+class UndoFrozen {
+ public:
+  explicit UndoFrozen(GimpImage* image) : image_(image) { gimp_image_undo_freeze(image); }
+  ~UndoFrozen() { gimp_image_undo_thaw(image_); }
+  UndoFrozen(const UndoFrozen&) = delete;
+  UndoFrozen& operator=(const UndoFrozen&) = delete;
+
+ private:
+  GimpImage* image_;
 };

@@ -94,6 +94,8 @@ GimpPath* path_made_from_selection(GimpImage* image, GimpDrawable* drawable) {
 // Nothing when GIMP made no path or a path without strokes.
 std::optional<Outline> outline_from_selection(GimpImage* image, GimpDrawable* drawable,
                                               ImageRunGuard& guard) {
+  // The traced path comes and goes before anything is applied.
+  UndoFrozen frozen(image);
   GimpPath* made = path_made_from_selection(image, drawable);
   if (made == nullptr) return std::nullopt;
   guard.added(made);
@@ -114,13 +116,15 @@ std::optional<Outline> outline_from_selection(GimpImage* image, GimpDrawable* dr
 
 // The first stroke of the image's first path, closed in place; later strokes
 // and paths are never looked at. The frame when there is none.
-Outline outline_from_paths(GimpImage* image) {
+Outline outline_from_paths(GimpImage* image, ImageRunGuard& guard) {
   Outline outline;
   const std::vector<GimpPath*> paths = paths_of(image);
   const std::vector<gint> strokes = paths.empty() ? std::vector<gint>{} : strokes_of(paths[0]);
   if (strokes.empty()) {
     outline.from_frame = true;
   } else {
+    // Closing the user's stroke is part of the run, undone with it.
+    guard.open_undo_group();
     outline.strokes.push_back(closed_stroke(paths[0], strokes[0]));
   }
   return outline;
@@ -136,18 +140,10 @@ void select_path(GimpImage* image, GimpPath* path) {
   gimp_context_pop();
 }
 
-// The result path, one closed Bezier stroke per part, becomes the selection
-// (a hole stays a hole). With `must_enclose`, a result whose interior holds
-// no pixel puts the selection back as it was and returns false; the path
-// then goes too, kept or not.
-bool apply_result(GimpImage* image, const std::vector<StrokePoints>& strokes,
-                  const SnakeSettings& settings, bool must_enclose, ImageRunGuard& guard) {
-  GimpChannel* selection = GIMP_CHANNEL(gimp_image_get_selection(image));
-  GimpChannel* saved = nullptr;
-  if (must_enclose) {
-    saved = gimp_channel_copy(selection);
-    guard.held(saved);
-  }
+// The result path, one closed Bezier stroke per part, in the image; the
+// guard removes it unless released.
+GimpPath* result_path(GimpImage* image, const std::vector<StrokePoints>& strokes,
+                      ImageRunGuard& guard) {
   GimpPath* path = gimp_path_new(image, _("Vilo path"));
   gimp_image_insert_path(image, path, nullptr, -1);
   guard.added(path);
@@ -156,20 +152,60 @@ bool apply_result(GimpImage* image, const std::vector<StrokePoints>& strokes,
                                      static_cast<gsize>(std::max<int32_t>(stroke.length, 0)),
                                      stroke.coords.get(), TRUE);
   }
+  return path;
+}
+
+// The selection the result path makes, as a copy outside the image (held by
+// the guard), or null when it holds no pixel. Found with the undo stack
+// frozen, the path taken out and the selection put back, so a result that
+// encloses nothing leaves neither a change nor an undo step.
+GimpChannel* selection_of_result(GimpImage* image, const std::vector<StrokePoints>& strokes,
+                                 ImageRunGuard& guard) {
+  UndoFrozen frozen(image);
+  GimpChannel* selection = GIMP_CHANNEL(gimp_image_get_selection(image));
+  GimpChannel* saved = gimp_channel_copy(selection);
+  guard.held(saved);
+  GimpPath* path = result_path(image, strokes, guard);
   select_path(image, path);
-  if (must_enclose && gimp_selection_is_empty(image)) {
-    gimp_channel_combine_masks(selection, saved, GIMP_CHANNEL_OP_REPLACE, 0, 0);
-    return false;
+  GimpChannel* made = nullptr;
+  if (!gimp_selection_is_empty(image)) {
+    made = gimp_channel_copy(selection);
+    guard.held(made);
   }
-  if (settings.export_path == 0) gimp_image_remove_path(image, path);
+  gimp_channel_combine_masks(selection, saved, GIMP_CHANNEL_OP_REPLACE, 0, 0);
+  gimp_image_remove_path(image, path);
   guard.release(path);
+  return made;
+}
+
+// The result path, one closed Bezier stroke per part, becomes the selection
+// (a hole stays a hole). With `must_enclose`, a result whose interior holds
+// no pixel changes nothing and returns false; the path is not kept then.
+bool apply_result(GimpImage* image, const std::vector<StrokePoints>& strokes,
+                  const SnakeSettings& settings, bool must_enclose, ImageRunGuard& guard) {
+  GimpChannel* made = must_enclose ? selection_of_result(image, strokes, guard) : nullptr;
+  if (must_enclose && made == nullptr) return false;
+  guard.open_undo_group();
+  if (made != nullptr) {
+    // The very selection the path made: the same as selecting it again.
+    gimp_channel_combine_masks(GIMP_CHANNEL(gimp_image_get_selection(image)), made,
+                               GIMP_CHANNEL_OP_REPLACE, 0, 0);
+  }
+  if (!must_enclose || settings.export_path != 0) {
+    GimpPath* path = result_path(image, strokes, guard);
+    if (!must_enclose) select_path(image, path);
+    if (settings.export_path == 0) gimp_image_remove_path(image, path);
+    guard.release(path);
+  }
   return true;
 }
 
 }  // namespace
 
 RunOutcome select_object(GimpImage* image, GimpDrawable* drawable, const SnakeSettings& settings) {
-  ImageRunGuard guard(image);
+  // The undo group opens once the run changes the image: a run refused
+  // before that leaves no undo step at all.
+  ImageRunGuard guard(image, false);
 
   Outline outline;
   if (!gimp_selection_is_empty(image)) {
@@ -180,7 +216,7 @@ RunOutcome select_object(GimpImage* image, GimpDrawable* drawable, const SnakeSe
                       "the selection is unchanged.")};
     outline = std::move(*from_selection);
   } else {
-    outline = outline_from_paths(image);
+    outline = outline_from_paths(image, guard);
   }
 
   Offsets offsets;

@@ -366,6 +366,29 @@ def scenario_gvf_iterations_above_the_limit_are_a_calling_error():
     check(status == Gimp.PDBStatusType.SUCCESS, "100000 GVF iterations are accepted")
 
 
+def scenario_failed_runs_leave_no_undo_step():
+    # A run refused before it changed anything leaves nothing to undo, not
+    # even an empty step: the image stays clean (GIMP marks an image dirty
+    # for every undo group, empty or not). A run that succeeds is undoable.
+    for export_path in (0, 1):
+        image, layer = disc_image(inside=255, outside=255)
+        # GIMP traces no outline around a selection this small.
+        image.select_rectangle(Gimp.ChannelOps.REPLACE, 50, 50, 2, 2)
+        image.clean_all()
+        status = call(BASIC, image, [layer], export_path=export_path)
+        check(status == Gimp.PDBStatusType.EXECUTION_ERROR,
+              "export-path %d: nothing traced is an execution error (%s)" % (export_path, status))
+        check(not image.is_dirty(), "export-path %d: no undo step is left" % export_path)
+    for export_path in (0, 1):
+        image, layer = disc_image()
+        image.select_ellipse(Gimp.ChannelOps.REPLACE, 24, 16, 84, 74)
+        image.clean_all()
+        status = call(BASIC, image, [layer], export_path=export_path)
+        check(status == Gimp.PDBStatusType.SUCCESS and image.is_dirty(),
+              "export-path %d: a run that succeeds leaves its undo step (%s)"
+              % (export_path, status))
+
+
 def scenario_drawable_of_another_image_is_a_calling_error():
     image, _ = disc_image()
     other, other_layer = disc_image()
