@@ -46,6 +46,12 @@ GimpValueArray* run_snake_procedure(GimpProcedure* procedure, GimpRunMode run_mo
   if (plan.show_dialog && !options_dialog(procedure, config)) {
     return procedure_failure(procedure, CallStatus::cancel, nullptr);
   }
+  // The config may hold last values (or, in an interactive call with none
+  // stored, the call's own arguments) that no dialog had the chance to
+  // bound: the same limit holds, and failing keeps GIMP from storing them.
+  if (const char* refused = refused_arguments(settings_from_config(config))) {
+    return procedure_failure(procedure, CallStatus::execution_error, _(refused));
+  }
 
   // The error boundary: nothing thrown below may unwind into libgimp, which
   // is C. The run guard has put the image back by the time it arrives here.

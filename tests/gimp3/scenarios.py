@@ -366,6 +366,49 @@ def scenario_gvf_iterations_above_the_limit_are_a_calling_error():
     check(status == Gimp.PDBStatusType.SUCCESS, "100000 GVF iterations are accepted")
 
 
+def write_last_values(name, **settings):
+    """Stores last values for a procedure as GIMP keeps them: one line per
+    argument, the defaults where `settings` ('_' for '-') names none."""
+    import os
+    values = dict(zip(SETTING_NAMES, SETTING_DEFAULTS))
+    values.update({key.replace("_", "-"): value for key, value in settings.items()})
+    path = last_values_file(name)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w") as f:
+        f.write("# settings\n\n")
+        for key in SETTING_NAMES:
+            f.write("(%s %s)\n" % (key, values[key]))
+        f.write("\n# end of settings\n")
+
+
+def scenario_gvf_iterations_above_the_limit_are_refused_in_every_run_mode():
+    # GIMP 3 runs an interactive call with the arguments passed when nothing
+    # is stored, and keeps them as last values: a field that would take hours
+    # is refused there as in non-interactive calls, and never stored.
+    import os
+    image, layer = disc_image(20, 20, Disc(10, 10, 5))
+    status = call(BASIC, image, [layer], Gimp.RunMode.INTERACTIVE, gvf_iterations=150000,
+                  iterations=3)
+    check(status == Gimp.PDBStatusType.EXECUTION_ERROR,
+          "an interactive call asking for 150000 GVF iterations fails (%s)" % status)
+    check("100000" in PDB.get_last_error(), "the message names the limit: "
+          + PDB.get_last_error())
+    check(not os.path.exists(last_values_file(BASIC)), "nothing is kept as last values")
+    check(Gimp.Selection.is_empty(image) and path_names(image) == [], "the image is untouched")
+    # Last values written by hand, or kept by an earlier version.
+    for name in (BASIC, ADVANCED):
+        write_last_values(name, gvf_iterations=150000, iterations=3)
+    for name, mode in ((BASIC, Gimp.RunMode.WITH_LAST_VALS), (BASIC, Gimp.RunMode.INTERACTIVE),
+                       (ADVANCED, Gimp.RunMode.WITH_LAST_VALS)):
+        image, layer = disc_image(20, 20, Disc(10, 10, 5))
+        status = call(name, image, [layer], mode)
+        check(status == Gimp.PDBStatusType.EXECUTION_ERROR and "100000" in PDB.get_last_error(),
+              "%s, %s, with 150000 stored: an execution error naming the limit (%s: %s)"
+              % (name, mode, status, PDB.get_last_error()))
+        check(Gimp.Selection.is_empty(image) and path_names(image) == [],
+              "%s, %s: the image is untouched" % (name, mode))
+
+
 def scenario_failed_runs_leave_no_undo_step():
     # A run refused before it changed anything leaves nothing to undo, not
     # even an empty step: the image stays clean (GIMP marks an image dirty
