@@ -28,7 +28,8 @@ GimpValueArray* run_snake_procedure(GimpProcedure* procedure, GimpRunMode run_mo
   }
   // A drawable of another image would be read in place of this image's own.
   if (gimp_item_get_image(GIMP_ITEM(drawables[0])) != image) {
-    return procedure_failure(procedure, CallStatus::calling_error, nullptr);
+    return procedure_failure(procedure, CallStatus::calling_error,
+                             _("The drawable does not belong to the image."));
   }
   // GIMP has already filled the config from the arguments or the last
   // values, and keeps it as the next last values: only the dialog, the

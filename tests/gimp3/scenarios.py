@@ -437,8 +437,13 @@ def scenario_drawable_of_another_image_is_a_calling_error():
     other, other_layer = disc_image()
     image.select_ellipse(Gimp.ChannelOps.REPLACE, 24, 16, 84, 74)
     mask = selection_mask(image)
-    status = call(BASIC, image, [other_layer])
-    check(status == Gimp.PDBStatusType.CALLING_ERROR, "a drawable of another image is refused")
+    for name in (BASIC, ADVANCED):
+        status = call(name, image, [other_layer])
+        check(status == Gimp.PDBStatusType.CALLING_ERROR,
+              "%s: a drawable of another image is refused" % name)
+        # As the object procedure says it, and 2.10 did: a script is told why.
+        check("does not belong" in PDB.get_last_error(),
+              "%s: the message says why: %s" % (name, PDB.get_last_error()))
     check(selection_mask(image) == mask and path_names(image) == [], "the image is untouched")
     check(Gimp.Selection.is_empty(other), "the other image is untouched")
 
