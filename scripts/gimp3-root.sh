@@ -49,8 +49,26 @@ mount_into() {  # mount_into TYPE-OR-BIND SOURCE TARGET
   mounted+=("$3")
 }
 
-# A root whose debootstrap was interrupted lacks its apt; start it over.
+# What is mounted below the root (mountinfo writes a space as \040).
+mounts_below() {
+  local point
+  while read -r _ _ _ _ point _; do
+    point=$(printf '%b' "$point")
+    case $point in "$1"/*) echo "$point" ;; esac
+  done </proc/self/mountinfo
+}
+
+# A root whose debootstrap was interrupted lacks its apt; start it over. A
+# kill can leave mounts behind in it (debootstrap's proc and sys, its bind
+# mounts of /dev/pts and /dev/shm in a container, ours of /dev): removing
+# the root would then empty those folders of the host, so that is refused.
 if [ ! -x "$root/usr/bin/apt-get" ] || [ ! -f "$root/var/lib/dpkg/status" ]; then
+  left=$(mounts_below "$(realpath -m "$root")")
+  if [ -n "$left" ]; then
+    echo "gimp3-root.sh: $root is incomplete but still has mounts in it; unmount them first:" >&2
+    echo "$left" >&2
+    exit 1
+  fi
   rm -rf "$root"
   mkdir -p "$(dirname "$root")"
   debootstrap --variant=minbase trixie "$root" "$mirror"

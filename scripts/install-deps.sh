@@ -11,11 +11,28 @@ for package in "${packages[@]}"; do
 done
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo=sudo
+# On a freshly booted machine the daily apt jobs may hold apt's locks for
+# minutes: wait for them rather than fail. The install waits by itself;
+# `apt-get update` does not know that option, so it is tried again while
+# its only complaint is the lock (for up to ten minutes).
+update_lists() {
+  local try output
+  for try in $(seq 120); do
+    output=$($sudo apt-get update -qq 2>&1 </dev/null) && { [ -z "$output" ] || echo "$output"; return 0; }
+    case $output in
+      *"Could not get lock"*) [ "$try" -gt 1 ] || echo "waiting for apt's lock" ;;
+      *) echo "$output" >&2; return 1 ;;
+    esac
+    sleep 5
+  done
+  echo "$output" >&2
+  return 1
+}
 if [ ${#missing[@]} -gt 0 ]; then
   echo "Installing: ${missing[*]}"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" \
-    </dev/null
+  update_lists
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout=600 install -y -qq \
+    "${missing[@]}" </dev/null
 fi
 
 # The translation tests run GIMP in German and French.

@@ -9,7 +9,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
 build=$1 template=$2 source=$3 check=$4
 
-vilo_use_profile_copy "$template"
+vilo_use_profile_copy "$template" || exit 1
 trap 'rm -rf "$SCRATCH"' EXIT
 # A staged install: the user's plug-in folder fixed at configure time lands
 # below the stage, and is then moved into the scratch profile.

@@ -7,7 +7,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
 vilo=$1 template=$2
 
-vilo_use_profile_copy "$template"
+vilo_use_profile_copy "$template" || exit 1
 trap 'rm -rf "$SCRATCH"' EXIT
 vilo_install_plugin "$vilo"
 LOG=$SCRATCH/gimp.log

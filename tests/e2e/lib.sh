@@ -16,11 +16,12 @@ vilo_make_profile() {
 }
 
 # Copies the template profile into a new scratch folder and points the
-# environment at it.
+# environment at it. Fails when the folder cannot be made: an empty SCRATCH
+# would put the profile, and GIMP's HOME, into the root folder.
 vilo_use_profile_copy() {
   local template=$1
-  SCRATCH=$(mktemp -d "${TMPDIR:-/tmp}/vilo-e2e.XXXXXX")
-  cp -a "$template/." "$SCRATCH/"
+  SCRATCH=$(mktemp -d "${TMPDIR:-/tmp}/vilo-e2e.XXXXXX") || return 1
+  cp -a "$template/." "$SCRATCH/" || return 1
   export HOME=$SCRATCH XDG_CONFIG_HOME=$SCRATCH/.config
   PLUGIN_DIR=$XDG_CONFIG_HOME/GIMP/2.10/plug-ins
 }

@@ -6,7 +6,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
 vilo=$1 driver=$2 template=$3 scenario=$4
 
-vilo_use_profile_copy "$template"
+vilo_use_profile_copy "$template" || exit 1
 trap 'rm -rf "$SCRATCH"' EXIT
 case $scenario in
   fault_*)

@@ -13,7 +13,8 @@ for tool in dpkg-buildpackage dh lintian; do
   command -v $tool >/dev/null || { echo "missing $tool (apt-get install dpkg-dev debhelper lintian)"; exit 1; }
 done
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/vilo-package.XXXXXX")
+# An empty $work would build and install from the root folder.
+work=$(mktemp -d "${TMPDIR:-/tmp}/vilo-package.XXXXXX") || exit 1
 installed=""
 cleanup() {
   [ -z "$installed" ] || dpkg -r $package >/dev/null

@@ -20,7 +20,7 @@ for file in $marked; do
   grep -qxF "$file" <<<"$listed" || fail "$file has translatable messages but is not in po/POTFILES.in"
 done
 
-scratch=$(mktemp -d)
+scratch=$(mktemp -d) || exit 1
 trap 'rm -rf "$scratch"' EXIT
 xgettext "$@" --output="$scratch/fresh.pot" || exit 1
 for language in $(grep -v '^#' po/LINGUAS); do

@@ -9,7 +9,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 vilo=$1 driver=$2 template=$3 probe=$4 send_delete=$5 scenario=$6
 
 vilo_start_x_server || exit 1
-probe_dir=$(mktemp -d "${TMPDIR:-/tmp}/vilo-probe.XXXXXX")
+probe_dir=$(mktemp -d "${TMPDIR:-/tmp}/vilo-probe.XXXXXX") || { kill "$X_SERVER_PID"; exit 1; }
 trap 'kill "$X_SERVER_PID" 2>/dev/null; rm -rf "$probe_dir"' EXIT
 
 export GTK_MODULES=$probe VILO_PROBE_DIR=$probe_dir VILO_SEND_DELETE=$send_delete
