@@ -68,6 +68,15 @@ CallStatus run_procedure(const gchar* name, gint nparams, const GimpParam* param
     }
   }
   if (plan.show_dialog && !options_dialog(&settings)) status = CallStatus::cancel;
+  // A stored record (another script may have written one) is bounded as the
+  // arguments are: a field that takes hours to diffuse is refused, and
+  // failing keeps it from being stored again.
+  if (status == CallStatus::success && plan.source == SettingsSource::stored) {
+    if (const char* refused = refused_arguments(settings)) {
+      *message = _(refused);
+      return CallStatus::execution_error;
+    }
+  }
 
   if (status == CallStatus::success && plan.run) {
     const RunOutcome outcome =

@@ -1,10 +1,23 @@
 #include "gimp2/run_guard.h"
 
 #include <algorithm>
+#include <optional>
 
-ImageRunGuard::ImageRunGuard(gint32 image) : image_(image) { gimp_image_undo_group_start(image); }
+ImageRunGuard::ImageRunGuard(gint32 image, bool group_now) : image_(image) {
+  if (group_now) open_undo_group();
+}
+
+void ImageRunGuard::open_undo_group() {
+  if (group_open_) return;
+  gimp_image_undo_group_start(image_);
+  group_open_ = true;
+}
 
 ImageRunGuard::~ImageRunGuard() {
+  // Without a group, what is taken out here was put in with the undo stack
+  // frozen: it goes the same way.
+  std::optional<UndoFrozen> frozen;
+  if (!group_open_ && !added_.empty()) frozen.emplace(image_);
   // Newest first, as a user would undo them; an item the host already
   // dropped (its image closed, say) is skipped.
   for (auto item = added_.rbegin(); item != added_.rend(); ++item) {
@@ -20,7 +33,7 @@ ImageRunGuard::~ImageRunGuard() {
   for (gint32 item : held_) {
     if (gimp_item_is_valid(item)) gimp_item_delete(item);
   }
-  gimp_image_undo_group_end(image_);
+  if (group_open_) gimp_image_undo_group_end(image_);
 }
 
 void ImageRunGuard::added(gint32 item) { added_.push_back(item); }

@@ -127,6 +127,8 @@ std::optional<gint32> path_made_from_selection(gint32 image, gint32 drawable) {
 // outer outline or a hole); the path leaves the image as soon as they are
 // read. Nothing when the host made no path or a path without strokes.
 std::optional<Outline> outline_from_selection(gint32 image, gint32 drawable, ImageRunGuard& guard) {
+  // The traced path comes and goes before anything is applied.
+  UndoFrozen frozen(image);
   const std::optional<gint32> made = path_made_from_selection(image, drawable);
   if (!made) return std::nullopt;
   guard.added(*made);
@@ -147,30 +149,23 @@ std::optional<Outline> outline_from_selection(gint32 image, gint32 drawable, Ima
 
 // The first stroke of the image's first path, closed in place; later strokes
 // and paths are never looked at. The frame when there is none.
-Outline outline_from_paths(gint32 image) {
+Outline outline_from_paths(gint32 image, ImageRunGuard& guard) {
   Outline outline;
   const std::vector<gint32> paths = paths_of(image);
   const std::vector<gint32> strokes = paths.empty() ? std::vector<gint32>{} : strokes_of(paths[0]);
   if (strokes.empty()) {
     outline.from_frame = true;
   } else {
+    // Closing the user's stroke is part of the run, undone with it.
+    guard.open_undo_group();
     outline.strokes.push_back(closed_stroke(paths[0], strokes[0]));
   }
   return outline;
 }
 
-// The result path, one closed Bezier stroke per part, becomes the selection
-// (a hole stays a hole). With `must_enclose`, a result whose interior holds
-// no pixel puts the selection back as it was and returns false; the path
-// then goes too, kept or not.
-bool apply_result(gint32 image, const std::vector<StrokePoints>& strokes,
-                  const SnakeSettings& settings, bool must_enclose, ImageRunGuard& guard) {
-  const gint32 selection = gimp_image_get_selection(image);
-  gint32 saved = -1;
-  if (must_enclose) {
-    saved = gimp_channel_copy(selection);
-    guard.held(saved);
-  }
+// The result path, one closed Bezier stroke per part, in the image; the
+// guard removes it unless released.
+gint32 result_path(gint32 image, const std::vector<StrokePoints>& strokes, ImageRunGuard& guard) {
   const gint32 path = gimp_vectors_new(image, _("Vilo path"));
   gimp_image_add_vectors(image, path, -1);
   guard.added(path);
@@ -178,13 +173,58 @@ bool apply_result(gint32 image, const std::vector<StrokePoints>& strokes,
     gimp_vectors_stroke_new_from_points(path, GIMP_VECTORS_STROKE_TYPE_BEZIER, stroke.length,
                                         stroke.coords.get(), TRUE);
   }
+  return path;
+}
+
+void select_path(gint32 path) {
   gimp_vectors_to_selection(path, GIMP_CHANNEL_OP_REPLACE, TRUE, FALSE, 0.0, 0.0);
-  if (must_enclose && gimp_selection_is_empty(image)) {
-    gimp_channel_combine_masks(selection, saved, GIMP_CHANNEL_OP_REPLACE, 0, 0);
-    return false;
+}
+
+// The selection the result path makes, as a copy outside the image (held by
+// the guard), or nothing when it holds no pixel. Found with the undo stack
+// frozen, the path taken out and the selection put back, so a result that
+// encloses nothing leaves neither a change nor an undo step.
+std::optional<gint32> selection_of_result(gint32 image, const std::vector<StrokePoints>& strokes,
+                                          ImageRunGuard& guard) {
+  UndoFrozen frozen(image);
+  const gint32 selection = gimp_image_get_selection(image);
+  const gint32 saved = gimp_channel_copy(selection);
+  guard.held(saved);
+  const gint32 path = result_path(image, strokes, guard);
+  select_path(path);
+  std::optional<gint32> made;
+  if (!gimp_selection_is_empty(image)) {
+    made = gimp_channel_copy(selection);
+    guard.held(*made);
   }
-  if (settings.export_path == 0) gimp_image_remove_vectors(image, path);
+  gimp_channel_combine_masks(selection, saved, GIMP_CHANNEL_OP_REPLACE, 0, 0);
+  gimp_image_remove_vectors(image, path);
   guard.release(path);
+  return made;
+}
+
+// The result path, one closed Bezier stroke per part, becomes the selection
+// (a hole stays a hole). With `must_enclose`, a result whose interior holds
+// no pixel changes nothing and returns false; the path is not kept then.
+bool apply_result(gint32 image, const std::vector<StrokePoints>& strokes,
+                  const SnakeSettings& settings, bool must_enclose, ImageRunGuard& guard) {
+  std::optional<gint32> made;
+  if (must_enclose) {
+    made = selection_of_result(image, strokes, guard);
+    if (!made) return false;
+  }
+  guard.open_undo_group();
+  if (made) {
+    // The very selection the path made: the same as selecting it again.
+    gimp_channel_combine_masks(gimp_image_get_selection(image), *made, GIMP_CHANNEL_OP_REPLACE, 0,
+                               0);
+  }
+  if (!must_enclose || settings.export_path != 0) {
+    const gint32 path = result_path(image, strokes, guard);
+    if (!must_enclose) select_path(path);
+    if (settings.export_path == 0) gimp_image_remove_vectors(image, path);
+    guard.release(path);
+  }
   return true;
 }
 
@@ -196,7 +236,9 @@ std::optional<double> blur_radius(const SnakeSettings& settings) {
 }  // namespace
 
 RunOutcome select_object(gint32 image, gint32 drawable, const SnakeSettings& settings) {
-  ImageRunGuard guard(image);
+  // The undo group opens once the run changes the image: a run refused
+  // before that leaves no undo step at all.
+  ImageRunGuard guard(image, false);
 
   Outline outline;
   if (!gimp_selection_is_empty(image)) {
@@ -207,7 +249,7 @@ RunOutcome select_object(gint32 image, gint32 drawable, const SnakeSettings& set
                       "the selection is unchanged.")};
     outline = std::move(*from_selection);
   } else {
-    outline = outline_from_paths(image);
+    outline = outline_from_paths(image, guard);
   }
 
   gint width = gimp_drawable_width(drawable);

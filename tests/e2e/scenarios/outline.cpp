@@ -90,15 +90,20 @@ SCENARIO(outline_that_encloses_nothing_leaves_the_selection) {
     std::vector<double> stroke;  // a first path's first stroke; empty: a tiny selection
     int side;                    // of the square selection, without a stroke
     const char* says;            // in the message
+    // Nothing was changed, not even for a while: the image stays clean (the
+    // host marks an image dirty for any undo group, even an empty one, and
+    // for a path added and taken out again with the undo stack frozen).
+    bool clean;
   } cases[] = {
-      {"a stroke of one anchor", {40, 40, 40, 40, 40, 40}, 0, "encloses no pixel"},
+      {"a stroke of one anchor", {40, 40, 40, 40, 40, 40}, 0, "encloses no pixel", false},
       {"a stroke of two anchors",
        {20, 20, 20, 20, 20, 20, 90, 70, 90, 70, 90, 70},
        0,
-       "encloses no pixel"},
-      {"a selection of a few pixels", {}, 4, "encloses no pixel"},
+       "encloses no pixel",
+       false},
+      {"a selection of a few pixels", {}, 4, "encloses no pixel", false},
       // The host traces no path around it at all.
-      {"a selection of 2 x 2 pixels", {}, 2, "No outline could be traced"},
+      {"a selection of 2 x 2 pixels", {}, 2, "No outline could be traced", true},
   };
   for (const Case& c : cases) {
     const TestImage img = make_image(120, 100, GIMP_RGB, GIMP_RGB_IMAGE);
@@ -111,6 +116,7 @@ SCENARIO(outline_that_encloses_nothing_leaves_the_selection) {
     arguments.export_path = 1;
     const std::vector<guchar> mask = selection_mask(img.image);
     const ImageState before = image_state(img.image);
+    gimp_image_clean_all(img.image);
     std::string message;
     const int status = call_procedure(BASIC, GIMP_RUN_NONINTERACTIVE, img.image, img.layer,
                                       arguments, 16, &message);
@@ -123,6 +129,8 @@ SCENARIO(outline_that_encloses_nothing_leaves_the_selection) {
                   format("%s: the selection is as it was", c.what));
     const ImageState after = image_state(img.image);
     checks.expect(after == before, format("%s: no path kept: ", c.what) + describe(after));
+    if (c.clean)
+      checks.expect(!gimp_image_is_dirty(img.image), format("%s: no undo step is left", c.what));
     gimp_image_delete(img.image);
   }
 }

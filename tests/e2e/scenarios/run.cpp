@@ -266,6 +266,7 @@ SCENARIO(disc_is_found_from_a_rough_selection) {
   for (const Case& c : cases) {
     const TestImage img = disc_image(120, 100, kDisc, c.inside, c.outside);
     select_rough_ellipse(img.image);
+    gimp_image_clean_all(img.image);
     SettingArguments arguments;
     arguments.image_force = c.image_force;
     call_procedure(BASIC, GIMP_RUN_NONINTERACTIVE, img.image, img.layer, arguments);
@@ -273,6 +274,7 @@ SCENARIO(disc_is_found_from_a_rough_selection) {
         selection_overlap(img.image, [](double x, double y) { return kDisc.contains(x, y); });
     std::printf("overlap from a rough selection, %s: %.3f\n", c.what, overlap);
     checks.expect(overlap >= 0.95, format("%s: overlap %.3f", c.what, overlap));
+    checks.expect(gimp_image_is_dirty(img.image), format("%s: the run is one undo step", c.what));
   }
 }
 

@@ -236,3 +236,23 @@ SCENARIO(gvf_iterations_above_the_limit_are_a_calling_error) {
       call_procedure(BASIC, GIMP_RUN_NONINTERACTIVE, img.image, img.layer, at_limit) == SUCCESS,
       "100000 GVF iterations are accepted");
 }
+
+SCENARIO(stored_gvf_iterations_above_the_limit_are_refused) {
+  // A record another script stored: the menu's run (which shows no dialog)
+  // and a last-values call would diffuse the field for hours.
+  expect_calling_errors();  // GIMP 2.10 prints a failed call under "Calling error"
+  const TestImage img = small_image();
+  const ImageState before = image_state(img.image);
+  SnakeSettings record = unusual_record();
+  record.gvf_iterations = 150000;
+  for (GimpRunMode mode : {GIMP_RUN_INTERACTIVE, GIMP_RUN_WITH_LAST_VALS}) {
+    store_record(record);
+    std::string message;
+    const int status = call_procedure(BASIC, mode, img.image, img.layer, {}, 3, &message);
+    checks.expect(status == GIMP_PDB_EXECUTION_ERROR && message.find("100000") != std::string::npos,
+                  format("mode %d: an execution error naming the limit (status %d, \"%s\")", mode,
+                         status, message.c_str()));
+    expect_stored(checks, record, format("as it was after mode %d", mode));
+  }
+  checks.expect(image_state(img.image) == before, "the image is untouched");
+}
