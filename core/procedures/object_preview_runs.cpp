@@ -130,11 +130,15 @@ void PreviewRuns::poll() {
 void PreviewRuns::report(ObjectWorker& worker) {
   const double took = seconds_since(started_);
   std::string text;
+  // A run that ends without an outline clears the one shown: that was the
+  // run it replaced, possibly still marching as if it went on.
+  bool outline_shown = false;
   try {
     const ObjectResult& result = worker.result();
     switch (result.status) {
       case ObjectStatus::done:
         show(result.outline, false);
+        outline_shown = true;
         text =
             result.outline.rings.empty()
                 ? printed(translate_(N_("Settled in %.1f s: nothing stands out inside the start")),
@@ -152,6 +156,7 @@ void PreviewRuns::report(ObjectWorker& worker) {
   } catch (const std::exception& failure) {
     text = printed(translate_(N_("The run failed: %s")), failure.what());
   }
+  if (!outline_shown) show(ObjectOutline{}, false);
   if (log_timing_) std::fprintf(stderr, "vilo preview: run %d: %s\n", runs_, text.c_str());
   if (!waiting_) status(last_status_ = text);
 }
