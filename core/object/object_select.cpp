@@ -14,6 +14,7 @@
 #include "core/object/parallel.h"
 #include "core/object/regions.h"
 #include "core/object/working_copy.h"
+#include "core/translatable.h"
 
 namespace vilo::object {
 namespace {
@@ -102,10 +103,10 @@ std::vector<Ring> without_specks(std::vector<Ring> rings, double min_part, doubl
 }  // namespace
 
 const char* validate(const ObjectParams& p) {
-  if (!in_range(p.smoothness, 0.f, 1.f)) return "Smoothness must be between 0 and 1";
-  if (!in_range(p.reach, 0.f, 256.f)) return "Reach must be between 0 and 256 pixels";
-  if (!in_range(p.effort, 0.f, 1.f)) return "Effort must be between 0 and 1";
-  if (!in_range(p.edge_pull, 0.f, 1.f)) return "Edge pull must be between 0 and 1";
+  if (!in_range(p.smoothness, 0.f, 1.f)) return N_("Smoothness must be between 0 and 1");
+  if (!in_range(p.reach, 0.f, 256.f)) return N_("Reach must be between 0 and 256 pixels");
+  if (!in_range(p.effort, 0.f, 1.f)) return N_("Effort must be between 0 and 1");
+  if (!in_range(p.edge_pull, 0.f, 1.f)) return N_("Edge pull must be between 0 and 1");
   return nullptr;
 }
 
@@ -114,17 +115,18 @@ ObjectResult select_object_region(const ObjectImage& image, const ObjectStart& s
                                   int threads, ObjectObserver& observer) {
   if (const char* why = validate(params)) return refused(why);
   const int32_t w = image.width, h = image.height;
-  if (w < kMinSide || h < kMinSide) return refused("The image is too small to select an object in");
+  if (w < kMinSide || h < kMinSide)
+    return refused(N_("The image is too small to select an object in"));
   const int32_t colour = image.channels - (image.has_alpha ? 1 : 0);
   if ((colour != 1 && colour != 3) ||
       image.pixels.size() != static_cast<size_t>(w) * h * image.channels)
-    return refused("The image data does not match its size");
+    return refused(N_("The image data does not match its size"));
   const size_t n = static_cast<size_t>(w) * h;
   bool frame = start.frame;
   if (!frame &&
       (start.inside.width != w || start.inside.height != h || start.inside.values.size() != n))
-    return refused("The start does not match the image");
-  if (hints && hints->size() != n) return refused("The hints do not match the image");
+    return refused(N_("The start does not match the image"));
+  if (hints && hints->size() != n) return refused(N_("The hints do not match the image"));
   // Threads past the cores only wait on each other (a setting of twice the
   // cores makes a run twice as slow); where the cores are not known, as many
   // as asked.
@@ -148,8 +150,8 @@ ObjectResult select_object_region(const ObjectImage& image, const ObjectStart& s
           box.y0 = std::min(box.y0, y), box.y1 = std::max(box.y1, y);
         }
       }
-    if (area == 0) return refused("The start is empty");
-    if (area < kMinStart) return refused("The start is too small to hold an object");
+    if (area == 0) return refused(N_("The start is empty"));
+    if (area < kMinStart) return refused(N_("The start is too small to hold an object"));
     if (area == static_cast<int64_t>(n)) frame = true;  // nothing outside it to learn from
   }
   if (frame) box = {0, 0, w - 1, h - 1};
@@ -158,7 +160,7 @@ ObjectResult select_object_region(const ObjectImage& image, const ObjectStart& s
   Work wk = make_working_copy(image, start, hints, params, box, frame, threads);
   int64_t start_area = 0;
   for (uint8_t v : wk.start) start_area += v;
-  if (start_area < 9) return refused("The start is too small to hold an object");
+  if (start_area < 9) return refused(N_("The start is too small to hold an object"));
   Features all, fine;
   {
     const LabPlanes lab = lab_planes(wk.image, threads);

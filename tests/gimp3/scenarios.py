@@ -880,6 +880,13 @@ def scenario_german_texts_come_from_the_catalogue():
     call(BASIC, image, [layer], export_path=1)
     check(path_names(image) == ["Vilo-Pfad"], "the kept path has its German name: %r"
           % path_names(image))
+    # The object engine's own reasons reach the user translated as well.
+    image, layer = disc_image()
+    image.select_rectangle(Gimp.ChannelOps.REPLACE, 50, 50, 2, 2)
+    status = call(OBJECT, image, [layer])
+    check(status == Gimp.PDBStatusType.EXECUTION_ERROR
+          and PDB.get_last_error() == "Der Start ist zu klein, um ein Objekt zu enthalten",
+          "a start too small is refused in German (%s): %s" % (status, PDB.get_last_error()))
 
 
 # -- the options dialog (answered by answer_dialog.sh) ---------------------------
