@@ -23,6 +23,10 @@ namespace {
 struct Outline {
   std::vector<StrokePoints> strokes;
   bool from_frame = false;
+  // The user's stroke the run started from, closed once the run succeeds;
+  // -1 when the run started elsewhere.
+  gint32 user_path = -1;
+  gint32 user_stroke = -1;
 };
 
 struct Offsets {
@@ -69,6 +73,18 @@ StrokePoints closed_stroke(gint32 path, gint32 stroke) {
   gimp_vectors_stroke_get_points(path, stroke, &count, &points, &closed);
   StrokePoints result = stroke_copy_of(points, count);
   g_free(points);
+  return result;
+}
+
+// The first stroke's control points as closing it gives them, read from a
+// closed copy of the path outside the image: the user's own stroke is only
+// closed once the run is known to succeed, so a failed run leaves it as it
+// was.
+StrokePoints closed_copy_of_first_stroke(gint32 path, ImageRunGuard& guard) {
+  const gint32 copy = gimp_vectors_copy(path);
+  guard.held(copy);
+  StrokePoints result = closed_stroke(copy, strokes_of(copy).at(0));
+  gimp_item_delete(copy);
   return result;
 }
 
@@ -147,8 +163,8 @@ std::optional<Outline> outline_from_selection(gint32 image, gint32 drawable, Ima
   return outline;
 }
 
-// The first stroke of the image's first path, closed in place; later strokes
-// and paths are never looked at. The frame when there is none.
+// The first stroke of the image's first path, as closed; later strokes and
+// paths are never looked at. The frame when there is none.
 Outline outline_from_paths(gint32 image, ImageRunGuard& guard) {
   Outline outline;
   const std::vector<gint32> paths = paths_of(image);
@@ -156,9 +172,9 @@ Outline outline_from_paths(gint32 image, ImageRunGuard& guard) {
   if (strokes.empty()) {
     outline.from_frame = true;
   } else {
-    // Closing the user's stroke is part of the run, undone with it.
-    guard.open_undo_group();
-    outline.strokes.push_back(closed_stroke(paths[0], strokes[0]));
+    outline.strokes.push_back(closed_copy_of_first_stroke(paths[0], guard));
+    outline.user_path = paths[0];
+    outline.user_stroke = strokes[0];
   }
   return outline;
 }
@@ -204,16 +220,22 @@ std::optional<gint32> selection_of_result(gint32 image, const std::vector<Stroke
 }
 
 // The result path, one closed Bezier stroke per part, becomes the selection
-// (a hole stays a hole). With `must_enclose`, a result whose interior holds
-// no pixel changes nothing and returns false; the path is not kept then.
-bool apply_result(gint32 image, const std::vector<StrokePoints>& strokes,
-                  const SnakeSettings& settings, bool must_enclose, ImageRunGuard& guard) {
+// (a hole stays a hole), and the user's stroke the run started from ends
+// closed. A result from a stroke or a selection whose interior holds no
+// pixel changes nothing and returns false; the path is not kept then.
+bool apply_result(gint32 image, const Outline& outline, const SnakeSettings& settings,
+                  ImageRunGuard& guard) {
+  const std::vector<StrokePoints>& strokes = outline.strokes;
+  const bool must_enclose = !outline.from_frame;
   std::optional<gint32> made;
   if (must_enclose) {
     made = selection_of_result(image, strokes, guard);
     if (!made) return false;
   }
   guard.open_undo_group();
+  // Closing the user's stroke is part of the run, undone with it.
+  if (outline.user_path != -1 && gimp_item_is_valid(outline.user_path))
+    gimp_vectors_stroke_close(outline.user_path, outline.user_stroke);
   if (made) {
     // The very selection the path made: the same as selecting it again.
     gimp_channel_combine_masks(gimp_image_get_selection(image), *made, GIMP_CHANNEL_OP_REPLACE, 0,
@@ -276,7 +298,7 @@ RunOutcome select_object(gint32 image, gint32 drawable, const SnakeSettings& set
   fault_point("after_snake");
 
   shift_strokes(outline.strokes, offsets.x, offsets.y);
-  if (!apply_result(image, outline.strokes, settings, !outline.from_frame, guard)) {
+  if (!apply_result(image, outline, settings, guard)) {
     return {true, _("The outline encloses no pixel (a stroke of fewer than three anchors, or an "
                     "object too small to hold one): the selection is unchanged.")};
   }

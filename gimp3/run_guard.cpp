@@ -23,13 +23,15 @@ ImageRunGuard::~ImageRunGuard() {
   for (auto path = added_.rbegin(); path != added_.rend(); ++path) {
     if (gimp_item_is_valid(GIMP_ITEM(*path))) gimp_image_remove_path(image_, *path);
   }
-  for (GimpChannel* channel : held_) {
-    if (gimp_item_is_valid(GIMP_ITEM(channel))) gimp_item_delete(GIMP_ITEM(channel));
+  for (GimpItem* item : held_) {
+    if (gimp_item_is_valid(item)) gimp_item_delete(item);
   }
   if (group_open_) gimp_image_undo_group_end(image_);
 }
 
-void ImageRunGuard::held(GimpChannel* channel) { held_.push_back(channel); }
+void ImageRunGuard::held(GimpChannel* channel) { held_.push_back(GIMP_ITEM(channel)); }
+
+void ImageRunGuard::held(GimpPath* path) { held_.push_back(GIMP_ITEM(path)); }
 
 void ImageRunGuard::added(GimpPath* path) { added_.push_back(path); }
 

@@ -26,9 +26,10 @@ class ImageRunGuard {
   // A path the run put into the image, to be removed at the end unless
   // released first.
   void added(GimpPath* path);
-  // An item the run made outside the image (a copy of the selection), to be
-  // deleted at the end.
+  // An item the run made outside the image (a copy of the selection or of a
+  // path), to be deleted at the end.
   void held(GimpChannel* channel);
+  void held(GimpPath* path);
   // The run removed the path itself, or keeps it as its result.
   void release(GimpPath* path);
 
@@ -36,7 +37,7 @@ class ImageRunGuard {
   GimpImage* image_;
   bool group_open_ = false;
   std::vector<GimpPath*> added_;
-  std::vector<GimpChannel*> held_;
+  std::vector<GimpItem*> held_;
 };
 
 // The undo stack frozen while a run tries something it takes back (a path it

@@ -22,6 +22,10 @@ namespace {
 struct Outline {
   std::vector<StrokePoints> strokes;
   bool from_frame = false;
+  // The user's stroke the run started from, closed once the run succeeds;
+  // no path when the run started elsewhere.
+  GimpPath* user_path = nullptr;
+  gint user_stroke = 0;
 };
 
 struct Offsets {
@@ -65,6 +69,18 @@ StrokePoints closed_stroke(GimpPath* path, gint stroke) {
   gimp_path_stroke_get_points(path, stroke, &count, &points, &closed);
   StrokePoints result = stroke_copy_of(points, static_cast<int32_t>(count));
   g_free(points);
+  return result;
+}
+
+// The first stroke's control points as closing it gives them, read from a
+// closed copy of the path outside the image: the user's own stroke is only
+// closed once the run is known to succeed, so a failed run leaves it as it
+// was.
+StrokePoints closed_copy_of_first_stroke(GimpPath* path, ImageRunGuard& guard) {
+  GimpPath* copy = gimp_path_copy(path);
+  guard.held(copy);
+  StrokePoints result = closed_stroke(copy, strokes_of(copy).at(0));
+  gimp_item_delete(GIMP_ITEM(copy));
   return result;
 }
 
@@ -114,8 +130,8 @@ std::optional<Outline> outline_from_selection(GimpImage* image, GimpDrawable* dr
   return outline;
 }
 
-// The first stroke of the image's first path, closed in place; later strokes
-// and paths are never looked at. The frame when there is none.
+// The first stroke of the image's first path, as closed; later strokes and
+// paths are never looked at. The frame when there is none.
 Outline outline_from_paths(GimpImage* image, ImageRunGuard& guard) {
   Outline outline;
   const std::vector<GimpPath*> paths = paths_of(image);
@@ -123,9 +139,9 @@ Outline outline_from_paths(GimpImage* image, ImageRunGuard& guard) {
   if (strokes.empty()) {
     outline.from_frame = true;
   } else {
-    // Closing the user's stroke is part of the run, undone with it.
-    guard.open_undo_group();
-    outline.strokes.push_back(closed_stroke(paths[0], strokes[0]));
+    outline.strokes.push_back(closed_copy_of_first_stroke(paths[0], guard));
+    outline.user_path = paths[0];
+    outline.user_stroke = strokes[0];
   }
   return outline;
 }
@@ -179,13 +195,19 @@ GimpChannel* selection_of_result(GimpImage* image, const std::vector<StrokePoint
 }
 
 // The result path, one closed Bezier stroke per part, becomes the selection
-// (a hole stays a hole). With `must_enclose`, a result whose interior holds
-// no pixel changes nothing and returns false; the path is not kept then.
-bool apply_result(GimpImage* image, const std::vector<StrokePoints>& strokes,
-                  const SnakeSettings& settings, bool must_enclose, ImageRunGuard& guard) {
+// (a hole stays a hole), and the user's stroke the run started from ends
+// closed. A result from a stroke or a selection whose interior holds no
+// pixel changes nothing and returns false; the path is not kept then.
+bool apply_result(GimpImage* image, const Outline& outline, const SnakeSettings& settings,
+                  ImageRunGuard& guard) {
+  const std::vector<StrokePoints>& strokes = outline.strokes;
+  const bool must_enclose = !outline.from_frame;
   GimpChannel* made = must_enclose ? selection_of_result(image, strokes, guard) : nullptr;
   if (must_enclose && made == nullptr) return false;
   guard.open_undo_group();
+  // Closing the user's stroke is part of the run, undone with it.
+  if (outline.user_path != nullptr && gimp_item_is_valid(GIMP_ITEM(outline.user_path)))
+    gimp_path_stroke_close(outline.user_path, outline.user_stroke);
   if (made != nullptr) {
     // The very selection the path made: the same as selecting it again.
     gimp_channel_combine_masks(GIMP_CHANNEL(gimp_image_get_selection(image)), made,
@@ -236,7 +258,7 @@ RunOutcome select_object(GimpImage* image, GimpDrawable* drawable, const SnakeSe
       host_thread_count(), progress);
 
   shift_strokes(outline.strokes, offsets.x, offsets.y);
-  if (!apply_result(image, outline.strokes, settings, !outline.from_frame, guard)) {
+  if (!apply_result(image, outline, settings, guard)) {
     return {true, _("The outline encloses no pixel (a stroke of fewer than three anchors, or an "
                     "object too small to hold one): the selection is unchanged.")};
   }

@@ -340,10 +340,11 @@ def scenario_outline_that_encloses_nothing_leaves_the_selection():
                                # the host traces no path around it at all
                                ("a selection of 2 x 2 pixels", None, 2)):
         image, layer = disc_image(inside=255, outside=255)  # nothing to move towards
+        path = None
         if stroke is None:
             image.select_rectangle(Gimp.ChannelOps.REPLACE, 50, 50, side, side)
         else:
-            add_path(image, "user path", [stroke], False)
+            path = add_path(image, "user path", [stroke], False)
         mask = selection_mask(image)
         names = path_names(image)
         status = call(BASIC, image, [layer], export_path=1)
@@ -351,6 +352,14 @@ def scenario_outline_that_encloses_nothing_leaves_the_selection():
               "%s: an execution error (%s)" % (what, status))
         check(selection_mask(image) == mask, "%s: the selection is as it was" % what)
         check(path_names(image) == names, "%s: no path is left" % what)
+        if path is not None:
+            # The run starts from the stroke closed, but a failed run must
+            # not leave the user's own stroke closed.
+            strokes = path.get_strokes()
+            points, closed = stroke_points(path, strokes[0]) if strokes else (None, None)
+            check(len(strokes) == 1 and points == stroke and not closed,
+                  "%s: the user's stroke is as it was (%d strokes, closed %s)"
+                  % (what, len(strokes), closed))
 
 
 def scenario_gvf_iterations_above_the_limit_are_a_calling_error():

@@ -12,26 +12,39 @@ namespace {
 void expect_failed_run_leaves_the_image(Checks& checks) {
   // GIMP 2.10 prints a failed call with its message under "Calling error".
   expect_calling_errors();
-  const TestImage img = make_image(120, 100, GIMP_RGB, GIMP_RGB_IMAGE, [](int x, int y, guchar* p) {
-    const bool inside = (x - 60) * (x - 60) + (y - 50) * (y - 50) <= 28 * 28;
-    p[0] = p[1] = p[2] = inside ? 40 : 200;
-  });
-  add_path(img.image, "User path",
-           {{10, 10, 10, 10, 10, 10, 90, 10, 90, 10, 90, 10, 90, 80, 90, 80, 90, 80}}, true, 0);
-  const ImageState before = image_state(img.image);
-  const gint32 active_layer = gimp_image_get_active_layer(img.image);
+  const std::vector<double> stroke = {10, 10, 10, 10, 10, 10, 90, 10, 90,
+                                      10, 90, 10, 90, 80, 90, 80, 90, 80};
+  // The run starts from the user's stroke closed: an open one must stay open.
+  for (bool closed : {true, false}) {
+    const char* what = closed ? "closed stroke" : "open stroke";
+    const TestImage img =
+        make_image(120, 100, GIMP_RGB, GIMP_RGB_IMAGE, [](int x, int y, guchar* p) {
+          const bool inside = (x - 60) * (x - 60) + (y - 50) * (y - 50) <= 28 * 28;
+          p[0] = p[1] = p[2] = inside ? 40 : 200;
+        });
+    const gint32 path = add_path(img.image, "User path", {stroke}, closed, 0);
+    const ImageState before = image_state(img.image);
+    const gint32 active_layer = gimp_image_get_active_layer(img.image);
 
-  SettingArguments arguments;
-  arguments.export_path = 1;
-  const int status =
-      call_procedure("vilo-plug-in", GIMP_RUN_NONINTERACTIVE, img.image, img.layer, arguments);
-  checks.expect(status == GIMP_PDB_EXECUTION_ERROR,
-                format("status %d, not an execution error", status));
-  const ImageState after = image_state(img.image);
-  checks.expect(after == before,
-                "image changed: before " + describe(before) + ", after " + describe(after));
-  checks.expect(gimp_image_get_active_layer(img.image) == active_layer, "active layer changed");
-  gimp_image_delete(img.image);
+    SettingArguments arguments;
+    arguments.export_path = 1;
+    const int status =
+        call_procedure("vilo-plug-in", GIMP_RUN_NONINTERACTIVE, img.image, img.layer, arguments);
+    checks.expect(status == GIMP_PDB_EXECUTION_ERROR,
+                  format("%s: status %d, not an execution error", what, status));
+    const ImageState after = image_state(img.image);
+    checks.expect(after == before, format("%s: image changed: before ", what) + describe(before) +
+                                       ", after " + describe(after));
+    checks.expect(gimp_image_get_active_layer(img.image) == active_layer,
+                  format("%s: active layer changed", what));
+    const std::vector<gint32> strokes = strokes_of(path);
+    bool now_closed = !closed;
+    const bool same = strokes.size() == 1 && stroke_points(path, strokes[0], &now_closed) == stroke;
+    checks.expect(same && now_closed == closed,
+                  format("%s: the user's stroke is as it was (%zu strokes, %s)", what,
+                         strokes.size(), now_closed ? "closed" : "open"));
+    gimp_image_delete(img.image);
+  }
 }
 
 }  // namespace

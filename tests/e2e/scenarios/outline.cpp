@@ -107,10 +107,11 @@ SCENARIO(outline_that_encloses_nothing_leaves_the_selection) {
   };
   for (const Case& c : cases) {
     const TestImage img = make_image(120, 100, GIMP_RGB, GIMP_RGB_IMAGE);
+    gint32 path = -1;
     if (c.stroke.empty()) {
       gimp_image_select_rectangle(img.image, GIMP_CHANNEL_OP_REPLACE, 50, 50, c.side, c.side);
     } else {
-      add_path(img.image, "user path", {c.stroke}, false, 0);
+      path = add_path(img.image, "user path", {c.stroke}, false, 0);
     }
     SettingArguments arguments;
     arguments.export_path = 1;
@@ -129,6 +130,15 @@ SCENARIO(outline_that_encloses_nothing_leaves_the_selection) {
                   format("%s: the selection is as it was", c.what));
     const ImageState after = image_state(img.image);
     checks.expect(after == before, format("%s: no path kept: ", c.what) + describe(after));
+    if (path != -1) {
+      // The run starts from the stroke closed, but a failed run must not
+      // leave the user's own stroke closed.
+      const std::vector<gint32> strokes = strokes_of(path);
+      bool closed = true;
+      const bool same = strokes.size() == 1 && stroke_points(path, strokes[0], &closed) == c.stroke;
+      checks.expect(same && !closed, format("%s: the user's stroke is as it was (%zu strokes, %s)",
+                                            c.what, strokes.size(), closed ? "closed" : "open"));
+    }
     if (c.clean)
       checks.expect(!gimp_image_is_dirty(img.image), format("%s: no undo step is left", c.what));
     gimp_image_delete(img.image);
