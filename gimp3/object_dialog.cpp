@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/procedures/guarded.h"
 #include "core/procedures/object_dialog_texts.h"
 #include "core/procedures/object_hints_brush.h"
 #include "core/procedures/object_preview_runs.h"
@@ -46,7 +47,12 @@ struct DialogState {
     return {inputs.pixels, inputs.start, brush.hints(),
             object_params_of(object_settings_from_config(config)), threads};
   }
-  void restart(int delay_ms) { runs->request(job(), delay_ms); }
+  // Called from the dialog's handlers. The job copies the start's mask
+  // and a request may start a thread: when that fails for want of memory,
+  // the preview stops and says so, and OK computes afresh.
+  void restart(int delay_ms) {
+    guarded([&] { runs->request(job(), delay_ms); }, [&] { runs->drop(); });
+  }
 };
 
 // Every setting but keep-path changes the outline; the path only matters
