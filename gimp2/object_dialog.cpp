@@ -188,6 +188,7 @@ CallStatus object_dialog(const ObjectInputs& inputs, const ObjectHints& hints,
       [&](const std::string& text) { gtk_label_set_text(GTK_LABEL(state.status), text.c_str()); },
       state.timing.enabled);
   state.run = &run;
+  preview.failed = [&](const char* text) { gtk_label_set_text(GTK_LABEL(state.status), text); };
   preview.stroke_done = [&] { state.restart(RESTART_PAUSE_MS); };
   const guint tick = g_timeout_add(TICK_MS, on_tick, &state);
 

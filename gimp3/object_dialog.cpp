@@ -182,6 +182,7 @@ CallStatus object_dialog(GimpProcedure* procedure, GimpProcedureConfig* config,
       [&](const std::string& text) { gtk_label_set_text(GTK_LABEL(state.status), text.c_str()); },
       translate, state.timing.enabled);
   state.runs = &runs;
+  preview.failed = [&](const char* text) { gtk_label_set_text(GTK_LABEL(state.status), text); };
   preview.stroke_done = [&] { state.restart(OBJECT_RESTART_PAUSE_MS); };
   const gulong changed = g_signal_connect(config, "notify", G_CALLBACK(on_config_changed), &state);
   const guint tick = g_timeout_add(OBJECT_TICK_MS, on_tick, &state);

@@ -1,8 +1,10 @@
 // What the dialogs' handlers rely on when memory runs out under them: the
-// guard stops whatever is thrown and falls back.
+// guard stops whatever is thrown, and a stroke whose hints cannot be made
+// leaves the brush as it was, so the preview can drop it and go on.
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <functional>
 #include <new>
 #include <stdexcept>
@@ -10,6 +12,9 @@
 #include <vector>
 
 #include "core/procedures/guarded.h"
+#include "core/procedures/object_hints_brush.h"
+
+using vilo::object::Hint;
 
 namespace {
 void throws() { throw 1; }
@@ -45,4 +50,14 @@ TEST(Guarded, AFallbackThatThrowsTooIsStoppedAsWell) {
                          throw std::runtime_error("no memory for the status line either");
                        }));
   EXPECT_TRUE(reached);
+}
+
+// The first stroke on a drawable makes its hints, one per pixel: on one
+// too large for memory the stroke fails before it has changed anything.
+TEST(HintsBrush, AStrokeWhoseHintsCannotBeMadeLeavesTheBrushAsItWas) {
+  HintsBrush brush(INT_MAX, INT_MAX, nullptr);
+  EXPECT_THROW(brush.paint(10, 10, 20, 20, 3, Hint::object), std::bad_alloc);
+  EXPECT_TRUE(brush.empty());
+  EXPECT_EQ(brush.hints(), nullptr);
+  EXPECT_EQ(brush.at(15, 15), Hint::none);
 }
