@@ -6,8 +6,10 @@
 #include <chrono>
 #include <string>
 
+#include "core/procedures/guarded.h"
 #include "core/procedures/object_dialog_texts.h"
 #include "core/procedures/object_hints_brush.h"
+#include "gimp2/fault_point.h"
 #include "gimp2/host_threads.h"
 #include "gimp2/i18n.h"
 #include "gimp2/object_preview_run.h"
@@ -42,7 +44,12 @@ struct DialogState {
   ObjectJob job() const {
     return {inputs.pixels, inputs.start, brush.hints(), object_params_of(chosen), threads};
   }
-  void restart(int delay_ms) { run->request(job(), delay_ms); }
+  // Called from the dialog's handlers. The job copies the start's mask
+  // and a request may start a thread: when that fails for want of memory,
+  // the preview stops and says so, and OK computes afresh.
+  void restart(int delay_ms) {
+    guarded([&] { run->request(job(), delay_ms); }, [&] { run->drop(); });
+  }
 };
 
 void on_setting_changed(GtkAdjustment*, gpointer data) {
@@ -174,11 +181,14 @@ CallStatus object_dialog(const ObjectInputs& inputs, const ObjectHints& hints,
 
   PreviewRun run(
       [&](const vilo::object::ObjectOutline& outline, bool moving) {
+        // Copying a contour allocates; an empty one (a cleared view) cannot fail.
+        if (!outline.rings.empty()) fault_point("dialog_contour");
         preview.show_contour(outline, moving);
       },
       [&](const std::string& text) { gtk_label_set_text(GTK_LABEL(state.status), text.c_str()); },
       state.timing.enabled);
   state.run = &run;
+  preview.failed = [&](const char* text) { gtk_label_set_text(GTK_LABEL(state.status), text); };
   preview.stroke_done = [&] { state.restart(RESTART_PAUSE_MS); };
   const guint tick = g_timeout_add(TICK_MS, on_tick, &state);
 

@@ -20,6 +20,7 @@ class PreviewRun {
   void request(ObjectJob job, int delay_ms) { runs_.request(std::move(job), delay_ms); }
   ObjectWorker* current() const { return runs_.current(); }
   void stop() { runs_.stop(); }
+  void drop() { runs_.drop(); }
   // No more calls of `show` and `status` (their widgets are going); runs
   // go on.
   void quiet();

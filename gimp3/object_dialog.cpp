@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/procedures/guarded.h"
 #include "core/procedures/object_dialog_texts.h"
 #include "core/procedures/object_hints_brush.h"
 #include "core/procedures/object_preview_runs.h"
@@ -46,7 +47,12 @@ struct DialogState {
     return {inputs.pixels, inputs.start, brush.hints(),
             object_params_of(object_settings_from_config(config)), threads};
   }
-  void restart(int delay_ms) { runs->request(job(), delay_ms); }
+  // Called from the dialog's handlers. The job copies the start's mask
+  // and a request may start a thread: when that fails for want of memory,
+  // the preview stops and says so, and OK computes afresh.
+  void restart(int delay_ms) {
+    guarded([&] { runs->request(job(), delay_ms); }, [&] { runs->drop(); });
+  }
 };
 
 // Every setting but keep-path changes the outline; the path only matters
@@ -176,6 +182,7 @@ CallStatus object_dialog(GimpProcedure* procedure, GimpProcedureConfig* config,
       [&](const std::string& text) { gtk_label_set_text(GTK_LABEL(state.status), text.c_str()); },
       translate, state.timing.enabled);
   state.runs = &runs;
+  preview.failed = [&](const char* text) { gtk_label_set_text(GTK_LABEL(state.status), text); };
   preview.stroke_done = [&] { state.restart(OBJECT_RESTART_PAUSE_MS); };
   const gulong changed = g_signal_connect(config, "notify", G_CALLBACK(on_config_changed), &state);
   const guint tick = g_timeout_add(OBJECT_TICK_MS, on_tick, &state);

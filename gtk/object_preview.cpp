@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <utility>
 
+#include "core/procedures/guarded.h"
 #include "core/procedures/object_dialog_texts.h"
 #include "core/procedures/procedures.h"
 
@@ -32,8 +34,16 @@ struct Surface {
   }
 };
 
+// cairo answers a failed allocation with a surface in an error state and no
+// pixels to write to: that is memory running out like any other.
+Surface image_surface(cairo_format_t format, int width, int height) {
+  Surface s{cairo_image_surface_create(format, width, height)};
+  if (cairo_surface_status(s.surface) != CAIRO_STATUS_SUCCESS) throw std::bad_alloc();
+  return s;
+}
+
 Surface picture_surface(const ObjectImage& image) {
-  Surface s{cairo_image_surface_create(CAIRO_FORMAT_RGB24, image.width, image.height)};
+  Surface s = image_surface(CAIRO_FORMAT_RGB24, image.width, image.height);
   cairo_surface_flush(s.surface);
   preview_picture_rgb24(image, cairo_image_surface_get_data(s.surface),
                         cairo_image_surface_get_stride(s.surface));
@@ -154,8 +164,13 @@ ObjectPreview::ObjectPreview(const ObjectImage& pixels, const vilo::object::Obje
 
 ObjectPreview::~ObjectPreview() = default;
 
+// The copy for the new zoom is made before anything changes: when memory
+// runs out for it, the view stays as it was.
 void ObjectPreview::set_zoom(double scale) {
-  if (copy_) {
+  const bool first = !copy_;
+  const double zoom = std::clamp(scale, fit_, PREVIEW_MAX_ZOOM);
+  if (first || copy_->scale != copy_scale(zoom)) rebuild_copy(copy_scale(zoom));
+  if (!first) {
     // Keep what is in the middle of the view in the middle.
     GtkAdjustment* h = gtk_scrolled_window_get_hadjustment(GTK_SCROLLED_WINDOW(scrolled_));
     GtkAdjustment* v = gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(scrolled_));
@@ -167,34 +182,34 @@ void ObjectPreview::set_zoom(double scale) {
     centre_x_ = middle(h), centre_y_ = middle(v);
     recentre_ = true;
   }
-  scale_ = std::clamp(scale, fit_, PREVIEW_MAX_ZOOM);
+  scale_ = zoom;
   gtk_widget_set_size_request(area_, static_cast<int>(std::ceil(pixels_.width * scale_)),
                               static_cast<int>(std::ceil(pixels_.height * scale_)));
-  if (!copy_ || copy_->scale != copy_scale()) rebuild_copy();
   update_zoom_label();
   gtk_widget_queue_draw(area_);
 }
 
-// The view's scale, at most 1 and within what a cairo image surface can
-// hold (32767 pixels a side): a copy any larger is drawn magnified.
-double ObjectPreview::copy_scale() const {
+// The view's scale at `zoom`, at most 1 and within what a cairo image
+// surface can hold (32767 pixels a side): a copy any larger is drawn
+// magnified.
+double ObjectPreview::copy_scale(double zoom) const {
   constexpr double SURFACE_SIDE = 32767;
-  return std::min({1.0, scale_, SURFACE_SIDE / pixels_.width, SURFACE_SIDE / pixels_.height});
+  return std::min({1.0, zoom, SURFACE_SIDE / pixels_.width, SURFACE_SIDE / pixels_.height});
 }
 
-void ObjectPreview::rebuild_copy() {
-  copy_ = std::make_unique<Copy>();
-  copy_->scale = copy_scale();
-  if (copy_->scale < 1) {
-    const ObjectImage reduced = preview_picture_copy(pixels_, copy_->scale, threads_);
-    copy_->width = reduced.width, copy_->height = reduced.height;
-    copy_->picture = picture_surface(reduced);
+void ObjectPreview::rebuild_copy(double scale) {
+  auto copy = std::make_unique<Copy>();
+  copy->scale = scale;
+  if (copy->scale < 1) {
+    const ObjectImage reduced = preview_picture_copy(pixels_, copy->scale, threads_);
+    copy->width = reduced.width, copy->height = reduced.height;
+    copy->picture = picture_surface(reduced);
   } else {
-    copy_->width = pixels_.width, copy_->height = pixels_.height;
-    copy_->picture = picture_surface(pixels_);
+    copy->width = pixels_.width, copy->height = pixels_.height;
+    copy->picture = picture_surface(pixels_);
   }
-  copy_->tint =
-      Surface{cairo_image_surface_create(CAIRO_FORMAT_ARGB32, copy_->width, copy_->height)};
+  copy->tint = image_surface(CAIRO_FORMAT_ARGB32, copy->width, copy->height);
+  copy_ = std::move(copy);
   tint_area(0, 0, pixels_.width, pixels_.height);
 }
 
@@ -273,8 +288,11 @@ void ObjectPreview::draw(cairo_t* cr) {
 #if GTK_CHECK_VERSION(3, 0, 0)
 gboolean ObjectPreview::on_draw(GtkWidget*, cairo_t* cr, gpointer data) {
   auto* self = static_cast<ObjectPreview*>(data);
-  self->draw(cr);
-  self->timing_.drew(self->moving_);
+  // Recording the draw time grows a vector.
+  guarded([&] {
+    self->draw(cr);
+    self->timing_.drew(self->moving_);
+  });
   return TRUE;
 }
 #else
@@ -283,20 +301,38 @@ gboolean ObjectPreview::on_expose(GtkWidget* widget, GdkEventExpose* event, gpoi
   cairo_t* cr = gdk_cairo_create(gtk_widget_get_window(widget));
   gdk_cairo_region(cr, event->region);
   cairo_clip(cr);
-  self->draw(cr);
+  // Recording the draw time grows a vector.
+  guarded([&] {
+    self->draw(cr);
+    self->timing_.drew(self->moving_);
+  });
   cairo_destroy(cr);
-  self->timing_.drew(self->moving_);
   return TRUE;
 }
 #endif
 
+// Paints the stroke on to (x, y), view pixels. Its first step makes the
+// hints anew, one per drawable pixel (the first stroke, or the first since
+// a run took them): when memory runs out, the stroke ends where it got to.
 void ObjectPreview::paint_to(double x, double y) {
+  guarded([&] { paint_segment(x, y); }, [&] { stroke_failed(); });
+}
+
+void ObjectPreview::stroke_failed() {
+  painting_ = false;
+  // What it painted before is in the hints: the run has to see it.
+  if (stroke_painted_ && stroke_done) stroke_done();
+  if (failed) failed(translated(OBJECT_STROKE_NO_MEMORY));
+}
+
+void ObjectPreview::paint_segment(double x, double y) {
   // View pixels to drawable pixels.
   const double dx = x / scale_, dy = y / scale_;
   const HintsBrush::Box box = brush_.paint(
       last_x_, last_y_, dx, dy, std::max(0.5, PREVIEW_BRUSH_RADIUS / scale_), paint_hint_);
   last_x_ = dx, last_y_ = dy;
   if (box.x0 >= box.x1 || box.y0 >= box.y1) return;
+  stroke_painted_ = true;
   tint_area(box.x0, box.y0, box.x1, box.y1);
   gtk_widget_queue_draw_area(area_, static_cast<int>(std::floor(box.x0 * scale_)) - 1,
                              static_cast<int>(std::floor(box.y0 * scale_)) - 1,
@@ -310,6 +346,7 @@ gboolean ObjectPreview::on_press(GtkWidget*, GdkEventButton* event, gpointer dat
   const bool background = event->button == 3 || (event->state & GDK_CONTROL_MASK) != 0;
   self->paint_hint_ = background ? Hint::background : Hint::object;
   self->painting_ = true;
+  self->stroke_painted_ = false;
   self->last_x_ = event->x / self->scale_, self->last_y_ = event->y / self->scale_;
   self->paint_to(event->x, event->y);
   return TRUE;
@@ -326,6 +363,7 @@ gboolean ObjectPreview::on_release(GtkWidget*, GdkEventButton* event, gpointer d
   auto* self = static_cast<ObjectPreview*>(data);
   if (!self->painting_ || (event->button != 1 && event->button != 3)) return FALSE;
   self->paint_to(event->x, event->y);
+  if (!self->painting_) return TRUE;  // it failed and has ended already
   self->painting_ = false;
   if (self->stroke_done) self->stroke_done();
   return TRUE;
@@ -334,7 +372,10 @@ gboolean ObjectPreview::on_release(GtkWidget*, GdkEventButton* event, gpointer d
 void ObjectPreview::on_zoom(GtkWidget* button, gpointer data) {
   auto* self = static_cast<ObjectPreview*>(data);
   const int direction = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(button), "vilo-zoom")) - 2;
-  self->set_zoom(preview_zoom_step(self->scale_, self->fit_, direction));
+  guarded([&] { self->set_zoom(preview_zoom_step(self->scale_, self->fit_, direction)); },
+          [&] {
+            if (self->failed) self->failed(translated(OBJECT_ZOOM_NO_MEMORY));
+          });
 }
 
 void ObjectPreview::on_allocate(GtkWidget*, GtkAllocation*, gpointer data) {

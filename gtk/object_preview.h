@@ -42,6 +42,9 @@ class ObjectPreview {
 
   // Called once a stroke ends (button released): the hints changed.
   std::function<void()> stroke_done;
+  // Told a translated line for the status when memory ran out for a stroke
+  // (which then ends where it got to) or a zoom (the view stays as it was).
+  std::function<void(const char* text)> failed;
 
  private:
   struct Copy;
@@ -57,10 +60,12 @@ class ObjectPreview {
   static void on_allocate(GtkWidget*, GtkAllocation*, gpointer);
 
   void set_zoom(double scale);
-  double copy_scale() const;
-  void rebuild_copy();
+  double copy_scale(double zoom) const;
+  void rebuild_copy(double scale);
   void tint_area(int x0, int y0, int x1, int y1);  // drawable pixels
   void paint_to(double x, double y);
+  void paint_segment(double x, double y);
+  void stroke_failed();
   void draw(cairo_t* cr);
   void update_zoom_label();
 
@@ -77,6 +82,7 @@ class ObjectPreview {
   double ants_ = 0;
   // A stroke in progress.
   bool painting_ = false;
+  bool stroke_painted_ = false;  // it changed some hints already
   vilo::object::Hint paint_hint_ = vilo::object::Hint::object;
   double last_x_ = 0, last_y_ = 0;
   // Where the view's centre should be after a zoom, as fractions.

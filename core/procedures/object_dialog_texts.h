@@ -56,3 +56,8 @@ constexpr const char* OBJECT_PREVIEW_TOOLTIP =
 constexpr const char* OBJECT_ZOOM_OUT = N_("Zoom out");
 constexpr const char* OBJECT_ZOOM_IN = N_("Zoom in");
 constexpr const char* OBJECT_ZOOM_FIT = N_("Show the whole image");
+// When memory runs out for the preview's view.
+constexpr const char* OBJECT_STROKE_NO_MEMORY =
+    N_("Not enough memory to paint: the stroke ends here.");
+constexpr const char* OBJECT_ZOOM_NO_MEMORY =
+    N_("Not enough memory for this zoom: the view stays as it was.");

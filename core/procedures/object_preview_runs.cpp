@@ -5,6 +5,7 @@
 #include <exception>
 #include <utility>
 
+#include "core/procedures/guarded.h"
 #include "core/procedures/object_progress_steps.h"
 #include "core/translatable.h"
 
@@ -64,6 +65,13 @@ void PreviewRuns::stop() {
   stopping_.clear();
 }
 
+void PreviewRuns::drop() {
+  stop();
+  show(ObjectOutline{}, false);
+  status(
+      translate_(N_("Not enough memory for the preview: it starts again after the next change.")));
+}
+
 void PreviewRuns::request(ObjectJob job, int delay_ms) {
   waiting_job_ = std::move(job);
   waiting_ = true;
@@ -104,7 +112,11 @@ void PreviewRuns::start_waiting_job() {
   status(printed("%s...", translate_(object_stage_title(vilo::object::ObjectStage::features))));
 }
 
-void PreviewRuns::poll() {
+void PreviewRuns::poll() noexcept {
+  guarded([this] { poll_once(); }, [this] { drop(); });
+}
+
+void PreviewRuns::poll_once() {
   if (waiting_ && paused_ && Clock::now() >= due_) {
     pause_over();
   } else {

@@ -43,19 +43,26 @@ class PreviewRuns {
   // place of the run going on (which is cancelled then). 0 starts it now.
   void request(ObjectJob job, int delay_ms);
   // Starts what is due, joins what has stopped, passes on the newest
-  // contour and status.
-  void poll();
+  // contour and status. Never throws, as the host calls it from a C
+  // timeout: what fails on the way (memory for a contour, a thread that
+  // cannot start) drops the runs.
+  void poll() noexcept;
 
   // The run with the newest request, once nothing newer waits: null while
   // a request waits for its pause or for the old run to stop.
   ObjectWorker* current() const { return waiting_ ? nullptr : current_.get(); }
   // Cancels and joins every run.
   void stop();
+  // What the host does when a request or a poll threw: every run stops,
+  // the contour goes and the status line says memory ran out. Nothing is
+  // current then, so OK computes afresh; the next request starts again.
+  void drop();
   // No more calls of `show` and `status` (their widgets are going); runs
   // go on.
   void quiet() { quiet_ = true; }
 
  private:
+  void poll_once();
   void pause_over();
   void start_waiting_job();
   void report(ObjectWorker& worker);

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <memory>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -98,4 +99,42 @@ TEST(PreviewRuns, ARefusedRunLeavesNoOutlineOfTheRunBefore) {
   EXPECT_EQ(shown.status.rfind("Cannot select", 0), 0u) << shown.status;
   EXPECT_FALSE(shown.moving);
   EXPECT_TRUE(shown.outline.rings.empty()) << shown.outline.rings.size() << " rings still shown";
+}
+
+// The host's callbacks allocate (the contour is copied into the view): when
+// memory runs out there, poll(), which the host calls from a C timeout,
+// must not throw. The runs are dropped, so OK computes afresh instead of
+// taking a run the view never showed, the status line says why, and the
+// next change starts the preview again.
+TEST(PreviewRuns, AHostCallbackOutOfMemoryDropsTheRunsAndTheNextRequestRunsAgain) {
+  const SmallStart scene;
+  Shown shown;
+  int failures_left = 1;
+  PreviewRuns runs(
+      [&](const ObjectOutline& outline, bool moving) {
+        if (!outline.rings.empty() && failures_left > 0) {
+          --failures_left;
+          throw std::bad_alloc();
+        }
+        ++shown.calls;
+        shown.outline = outline;
+        shown.moving = moving;
+      },
+      [&](const std::string& text) { shown.status = text; }, untranslated, false);
+  runs.request(scene.job(false), 0);
+  for (int i = 0; i < 100000 && failures_left > 0; ++i) {
+    ASSERT_NO_THROW(runs.poll());
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_EQ(failures_left, 0) << "no contour was ever shown";
+  EXPECT_EQ(runs.current(), nullptr);
+  EXPECT_EQ(shown.status.rfind("Not enough memory for the preview", 0), 0u) << shown.status;
+  EXPECT_TRUE(shown.outline.rings.empty());
+  EXPECT_FALSE(shown.moving);
+
+  runs.request(scene.job(false), 0);
+  poll_until_ended(runs);
+  ASSERT_EQ(runs.current()->result().status, vilo::object::ObjectStatus::done);
+  EXPECT_EQ(shown.status.rfind("Settled", 0), 0u) << shown.status;
+  EXPECT_FALSE(shown.outline.rings.empty());
 }

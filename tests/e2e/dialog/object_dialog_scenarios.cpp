@@ -345,3 +345,19 @@ SCENARIO(dialog_object_zoom_to_full_size_on_a_very_wide_layer) {
   checks.expect(call.status == CANCEL, format("zoomed to 100%% and cancelled: status %d \"%s\"",
                                               call.status, call.message.c_str()));
 }
+
+// Memory runs out in the timeout that polls the preview's run, where the
+// first moving contour is copied into the view (the fault-injected build
+// fails there): the dialog stays up and says so, and OK computes afresh
+// and applies what a plain run selects.
+SCENARIO(fault_dialog_contour) {
+  const TestImage img = disc_image();
+  const gint32 start = gimp_selection_save(img.image);
+  const ObjectCall call = call_with_dialog(
+      checks, img, {"wait:GtkLabel text=\"Not enough memory for the preview", OK_BUTTON});
+  checks.expect(call.status == SUCCESS, "OK gives success: " + call.message);
+  expect_log_line("vilo preview: OK runs again with the changed settings");
+  const std::vector<guchar> applied = selection_bytes(img.image);
+  expect_same_selection(checks, applied, plain_run_selection(checks, img, start),
+                        "OK after the preview ran out of memory against a plain run");
+}
