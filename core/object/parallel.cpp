@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <utility>
 
 namespace vilo::object {
 namespace {
@@ -43,7 +44,12 @@ WorkerPool::WorkerPool(int threads) {
   // with work needs, so they all sleep at once.
   const unsigned cores = std::thread::hardware_concurrency();
   spin_ = cores == 0 || static_cast<unsigned>(threads) <= cores;
-  for (int i = 1; i < threads; ++i) workers_.emplace_back([this, i] { serve(i); });
+  // A thread the system refuses makes the pool smaller: what a task computes
+  // does not depend on how many threads share it.
+  try {
+    for (int i = 1; i < threads; ++i) workers_.emplace_back([this, i] { serve(i); });
+  } catch (...) {
+  }
 }
 
 WorkerPool::~WorkerPool() {
@@ -76,7 +82,11 @@ void WorkerPool::serve(int index) {
     // A worker outside this task's count skips it; one inside holds the
     // caller in run() until it is done, so the task cannot change under it.
     if (index >= static_cast<int>(now & ((1ull << kCountBits) - 1))) continue;
-    (*task_.load(std::memory_order_relaxed))(index);
+    try {
+      (*task_.load(std::memory_order_relaxed))(index);
+    } catch (...) {
+      keep_failure();  // for the caller to rethrow: it may not end this thread
+    }
     if (pending_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
       std::lock_guard<std::mutex> lock(mutex_);
       done_.notify_one();
@@ -107,12 +117,29 @@ void WorkerPool::run(int n, const std::function<void(int)>& task) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (sleepers_ > 0) wake_.notify_all();
   }
-  task(0);
+  // The caller's own share may throw too; either way the workers are waited
+  // for, since they read the task and the caller's data until they are done.
+  try {
+    task(0);
+  } catch (...) {
+    keep_failure();
+  }
   auto finished = [&] { return pending_.load(std::memory_order_acquire) == 0; };
   if (!spin_until(spin_, finished)) {
     std::unique_lock<std::mutex> lock(mutex_);
     done_.wait(lock, finished);
   }
+  std::exception_ptr failure;
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    failure = std::exchange(failure_, nullptr);
+  }
+  if (failure) std::rethrow_exception(failure);
+}
+
+void WorkerPool::keep_failure() noexcept {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  if (!failure_) failure_ = std::current_exception();
 }
 
 PoolScope::PoolScope(int threads) : pool_(threads), previous_(innermost) { innermost = &pool_; }

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <exception>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -32,11 +33,13 @@ class WorkerPool {
   WorkerPool& operator=(const WorkerPool&) = delete;
   int size() const { return static_cast<int>(workers_.size()) + 1; }
   // task(t) for every t in [0, n), n <= size(); t = 0 runs on the caller.
-  // Returns when all are done.
+  // Returns when all are done; then rethrows the first exception any of
+  // them threw.
   void run(int n, const std::function<void(int)>& task);
 
  private:
   void serve(int index);
+  void keep_failure() noexcept;
   // The task's generation and how many threads take part, in one word so
   // that a worker reads both at once: generation << kCountBits | count.
   static constexpr int kCountBits = 16;
@@ -44,11 +47,12 @@ class WorkerPool {
   std::atomic<const std::function<void(int)>*> task_{nullptr};
   std::atomic<int> pending_{0};  // workers still running the task
   std::atomic<bool> stop_{false};
-  std::mutex mutex_;  // guards sleepers_ and the sleeps on wake_ and done_
+  std::mutex mutex_;  // guards sleepers_, failure_ and the sleeps on wake_ and done_
   std::condition_variable wake_, done_;
   int sleepers_ = 0;
-  bool spin_ = true;      // false when there are more threads than cores
-  bool running_ = false;  // a task is out (read and written by the caller only)
+  bool spin_ = true;            // false when there are more threads than cores
+  bool running_ = false;        // a task is out (read and written by the caller only)
+  std::exception_ptr failure_;  // the task's first exception, under mutex_
   std::vector<std::thread> workers_;
 };
 
@@ -71,17 +75,35 @@ WorkerPool* current_pool();
 
 // worker(t) for every t in [0, n), t = 0 on the calling thread: on the
 // scope's pool when it has room, else on threads started for the call.
+// An exception thrown by any of them (memory running out) comes out here
+// once all have returned: it may not end a thread, which ends the process.
+// A thread the system refuses leaves its share to the calling thread.
 template <class Worker>
 void run_workers(int n, Worker& worker) {
   if (WorkerPool* pool = current_pool(); pool && pool->size() >= n) {
     pool->run(n, worker);
     return;
   }
+  std::mutex mutex;
+  std::exception_ptr failure;
+  auto guarded = [&](int t) {
+    try {
+      worker(t);
+    } catch (...) {
+      const std::lock_guard<std::mutex> lock(mutex);
+      if (!failure) failure = std::current_exception();
+    }
+  };
   std::vector<std::thread> spawned;
-  spawned.reserve(n - 1);
-  for (int t = 1; t < n; ++t) spawned.emplace_back(worker, t);
-  worker(0);
+  int started = 1;
+  try {
+    for (; started < n; ++started) spawned.emplace_back(guarded, started);
+  } catch (...) {
+  }
+  guarded(0);
+  for (int t = started; t < n; ++t) guarded(t);  // the shares of threads that did not start
   for (auto& th : spawned) th.join();
+  if (failure) std::rethrow_exception(failure);
 }
 
 // Calls fn(begin, end) on contiguous ranges covering [0, count), at least

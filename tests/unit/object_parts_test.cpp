@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <optional>
 #include <thread>
 
 #include "core/object/contour_motion.h"
@@ -376,6 +377,32 @@ TEST(Parallel, SplitsCoverEveryItemOnceWithOrWithoutAPool) {
     for (int round = 0; round < 50; ++round) ASSERT_TRUE(cover(threads, 7 + round * 13 % 500));
   }
   EXPECT_EQ(current_pool(), nullptr);
+}
+
+TEST(Parallel, AThrowOnAnyThreadReachesTheCallerAfterEveryThreadIsDone) {
+  // Memory running out in one range, on a worker or on the caller, must come
+  // out of the split as the exception, once every range has stopped touching
+  // the caller's data, and leave the pool usable: not end the process.
+  for (bool pool : {false, true}) {
+    std::optional<PoolScope> scope;
+    if (pool) scope.emplace(4);
+    for (int thrower : {0, 3, 7}) {
+      SCOPED_TRACE(testing::Message() << "pool " << pool << ", range " << thrower);
+      std::atomic<int> running{0};
+      EXPECT_THROW(parallel_chunks(4, 8,
+                                   [&](int chunk) {
+                                     ++running;
+                                     std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                                     --running;
+                                     if (chunk == thrower) throw std::bad_alloc();
+                                   }),
+                   std::bad_alloc);
+      EXPECT_EQ(running, 0) << "a range still ran after the split returned";
+      std::atomic<int> count{0};
+      parallel_chunks(4, 100, [&](int) { ++count; });
+      EXPECT_EQ(count, 100);
+    }
+  }
 }
 
 TEST(ScaleDown, AveragesAreasAndKeepsTheMean) {
