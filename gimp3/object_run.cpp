@@ -56,7 +56,7 @@ GimpValueArray* run_object_procedure(GimpProcedure* procedure, GimpRunMode run_m
   if (hints_channel.channel != nullptr &&
       gimp_item_get_image(GIMP_ITEM(hints_channel.channel)) != image) {
     return procedure_failure(procedure, CallStatus::calling_error,
-                             _("The hints must be a channel of the image, or -1 for none."));
+                             _("The hints must be a channel of the image, or none."));
   }
 
   // libgimp sets GEGL up for buffers only; the engine's pixels need babl's

@@ -563,6 +563,10 @@ def scenario_object_registration():
     keep = specs[8]
     check(keep.value_type.name == "gboolean" and keep.get_default_value() is False,
           "keep-path is a boolean, off by default")
+    # Described in GIMP 3's terms, not with 2.10's -1 and 0 or 1.
+    check("or none" in hints.get_blurb() and "-1" not in hints.get_blurb(),
+          "hints: " + hints.get_blurb())
+    check(not keep.get_blurb().startswith("1:"), "keep-path: " + keep.get_blurb())
     check(procedure.get_menu_paths() == ["<Image>/Select"], "it sits in <Image>/Select")
     check(procedure.get_menu_label() == "Vilo _Object Select...",
           "its label: " + procedure.get_menu_label())
@@ -783,6 +787,8 @@ def scenario_object_bad_calls_are_refused_and_change_nothing():
         status = call(OBJECT, image, drawables, **settings)
         check(status == Gimp.PDBStatusType.CALLING_ERROR,
               "%s is a calling error (%s: %s)" % (what, status, PDB.get_last_error()))
+        if "hints" in settings:
+            check("-1" not in PDB.get_last_error(), "the message speaks of GIMP 3's none, not -1")
     check(selection_mask(image) == mask, "the selection is as before")
     check(path_names(image) == [] and Gimp.Selection.is_empty(other), "no path, no other change")
 

@@ -66,8 +66,10 @@ def stock_labels(language):
     try:
         gtk = gettext.translation("gtk20", "/usr/share/locale", [language])
     except OSError:
-        print(f"note no GTK 2 catalogue for {language}: stock buttons taken as English")
-        return STOCK_BUTTONS
+        # Where GTK 2 is not installed (the GIMP 3 root) the 2.10 dialogs'
+        # buttons are unknown: only the plug-in's own labels are compared.
+        print(f"note no GTK 2 catalogue for {language}: stock buttons left out")
+        return []
     return [gtk.pgettext("Stock label", label) for label in STOCK_BUTTONS]
 
 
