@@ -197,6 +197,7 @@ CallStatus object_dialog(const ObjectInputs& inputs, const ObjectHints& hints,
   state.restart(0);
 
   const bool confirmed = gimp_dialog_run(GIMP_DIALOG(dialog)) == GTK_RESPONSE_OK;
+  preview.end_stroke();  // its hints count: they ask for a new run, so OK runs afresh
   g_source_remove(tick);
   ObjectWorker* shown = run.current();
   run.quiet();

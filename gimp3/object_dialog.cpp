@@ -191,6 +191,7 @@ CallStatus object_dialog(GimpProcedure* procedure, GimpProcedureConfig* config,
   gtk_widget_show_all(main_box);
   state.restart(0);
   const bool confirmed = gimp_procedure_dialog_run(dialog) != FALSE;
+  preview.end_stroke();  // its hints count: they ask for a new run, so OK runs afresh
 
   g_signal_handler_disconnect(config, changed);
   g_source_remove(tick);

@@ -318,6 +318,12 @@ void ObjectPreview::paint_to(double x, double y) {
   guarded([&] { paint_segment(x, y); }, [&] { stroke_failed(); });
 }
 
+void ObjectPreview::end_stroke() {
+  if (!painting_) return;
+  painting_ = false;
+  if (stroke_painted_ && stroke_done) stroke_done();
+}
+
 void ObjectPreview::stroke_failed() {
   painting_ = false;
   // What it painted before is in the hints: the run has to see it.

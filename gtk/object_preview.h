@@ -39,6 +39,10 @@ class ObjectPreview {
   void tick();
   // The hints changed everywhere (cleared).
   void hints_changed();
+  // A stroke still under way when the dialog closes (OK from the keyboard
+  // with the button held, a release the view never got) ends here, so the
+  // result sees every hint the view shows.
+  void end_stroke();
 
   // Called once a stroke ends (button released): the hints changed.
   std::function<void()> stroke_done;

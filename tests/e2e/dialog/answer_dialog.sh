@@ -11,7 +11,8 @@
 # screenshot:PATH, close (a window manager's delete request),
 # stroke:BUTTON:PATTERN:FX0,FY0,FX1,FY1 (presses BUTTON - 1, 3 or ctrl+1 -
 # at fractions FX0,FY0 of the matching widget, drags to FX1,FY1 in small
-# steps and releases), shot:PATTERN:PATH (a screenshot of just that widget,
+# steps and releases), hold:BUTTON:PATTERN:FX0,FY0,FX1,FY1 (the same
+# without the release, which release:BUTTON gives later), shot:PATTERN:PATH (a screenshot of just that widget,
 # in a format ImageMagick picks from PATH), wait:REGEX (snapshots until one
 # has a line matching REGEX), sleep:SECONDS.
 # At the end it waits for the dialog to be gone, so that the next user
@@ -84,8 +85,8 @@ locate() {
   at=$(grep -E -- "$1" "$snapshot" | head -n1 | sed -n 's/.* @\([0-9]*\),\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1,\2,\3,\4/p')
 }
 
-stroke() {
-  local spec=$1 button rest pattern fractions at x y w h modifier=""
+stroke() {  # stroke SPEC [hold]
+  local spec=$1 hold=${2:-} button rest pattern fractions at x y w h modifier=""
   button=${spec%%:*} rest=${spec#*:}
   pattern=${rest%:*} fractions=${rest##*:}
   case $button in ctrl+*) modifier=ctrl button=${button#ctrl+} ;; esac
@@ -104,6 +105,7 @@ stroke() {
     if [ $first = 1 ]; then xdotool mousedown "$button"; first=0; fi
     sleep 0.02
   done <<<"$points"
+  [ -n "$hold" ] && return 0
   xdotool mouseup "$button"
   [ -z "$modifier" ] || xdotool keyup "$modifier"
   xdotool mousemove 1270 1010
@@ -137,6 +139,8 @@ for action in "$@"; do
     screenshot:*) probe && /usr/bin/import -window "$window" "${action#screenshot:}" ;;
     close) "$VILO_SEND_DELETE" "$window" ;;
     stroke:*) stroke "${action#stroke:}" ;;
+    hold:*) stroke "${action#hold:}" hold ;;
+    release:*) xdotool mouseup "${action#release:}" && xdotool mousemove 1270 1010 ;;
     shot:*) shot "${action#shot:}" ;;
     wait:*) wait_for "${action#wait:}" ;;
     sleep:*) sleep "${action#sleep:}" ;;

@@ -82,9 +82,11 @@ TestImage disc_image() {
   return img;
 }
 
-// A stroke between two points of the disc image, as fractions of the view.
-std::string stroke(const char* button, double x0, double y0, double x1, double y1) {
-  return format("stroke:%s:%s:%.4f,%.4f,%.4f,%.4f", button, PREVIEW.c_str(), x0 / DISC_W,
+// A stroke between two points of the disc image, as fractions of the view;
+// "hold" leaves the button pressed at its end.
+std::string stroke(const char* button, double x0, double y0, double x1, double y1,
+                   const char* action = "stroke") {
+  return format("%s:%s:%s:%.4f,%.4f,%.4f,%.4f", action, button, PREVIEW.c_str(), x0 / DISC_W,
                 y0 / DISC_H, x1 / DISC_W, y1 / DISC_H);
 }
 
@@ -252,6 +254,19 @@ SCENARIO(dialog_object_hint_strokes_change_the_result_where_painted) {
   checks.expect(cleared.status == SUCCESS, "OK after clearing gives success: " + cleared.message);
   expect_same_selection(checks, selection_bytes(img.image), plain,
                         "OK after Clear hints against a plain run");
+}
+
+SCENARIO(dialog_object_ok_during_a_stroke_counts_what_it_painted) {
+  // OK from the keyboard with the button still held: the view tints the
+  // stroke painted so far, so the result follows it too.
+  const TestImage img = disc_image();
+  const ObjectCall call = call_with_dialog(
+      checks, img, {SETTLED, stroke("3", 100, 120, 220, 120, "hold"), "key:alt+o", "release:3"});
+  checks.expect(call.status == SUCCESS, "OK gives success: " + call.message);
+  const std::vector<guchar> mask = selection_bytes(img.image);
+  checks.expect(
+      selected_at(mask, DISC_W, 130, 120) < 128 && selected_at(mask, DISC_W, 160, 60) >= 128,
+      "the background stroke across the disc took its part out");
 }
 
 SCENARIO(dialog_object_cancel_and_closing_change_nothing) {
