@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# The commands the READMEs give developers stop with a message and a failing
+# status on a wrong argument (a mistyped option, a missing file, a bad
+# number), instead of running with something else, printing figures that
+# look measured, crashing or never ending. Each row also runs the command
+# as documented where that is cheap, so a check that refuses too much shows.
+# Usage: commands_refuse_wrong_arguments.sh SOURCE BUILD
+set -u
+source=$(cd "$1" && pwd)
+build=$(cd "$2" && pwd)
+scratch=$(mktemp -d) || exit 1
+trap 'rm -rf "$scratch"' EXIT
+status=0
+
+# refuses WHAT COMMAND...: a status of 1-123 (not success, not a signal or
+# the guard's timeout) with a message and no Python traceback.
+refuses() {
+  local what=$1 code
+  shift
+  timeout 120 "$@" >"$scratch/out" 2>&1 </dev/null
+  code=$?
+  if [ "$code" -ge 1 ] && [ "$code" -le 123 ] && [ -s "$scratch/out" ] &&
+     ! grep -q Traceback "$scratch/out"; then
+    echo "ok   $what: status $code, $(head -n 1 "$scratch/out")"
+  else
+    echo "FAIL $what: status $code"
+    sed 's/^/       /' "$scratch/out" | head -n 20
+    status=1
+  fi
+}
+
+# runs WHAT PATTERN COMMAND...: succeeds and prints a line matching PATTERN.
+runs() {
+  local what=$1 pattern=$2 code
+  shift 2
+  timeout 120 "$@" >"$scratch/out" 2>&1 </dev/null
+  code=$?
+  if [ "$code" -eq 0 ] && grep -qE "$pattern" "$scratch/out"; then
+    echo "ok   $what"
+  else
+    echo "FAIL $what: status $code"
+    sed 's/^/       /' "$scratch/out" | head -n 20
+    status=1
+  fi
+}
+
+# A small scene: a dark disc on a light ground, its true mask, a loose start
+# and a mask of another size.
+python3 - "$scratch" <<'PY'
+import sys
+folder = sys.argv[1]
+w, h = 64, 48
+def write(name, magic, pixels, width=w):
+    open("%s/%s" % (folder, name), "wb").write(b"%s\n%d %d\n255\n" % (magic, width, len(pixels) // width) + bytes(b for p in pixels for b in p))
+disc = [((x - 32) ** 2 + (y - 24) ** 2 <= 14 ** 2) for y in range(h) for x in range(w)]
+loose = [((x - 32) ** 2 + (y - 24) ** 2 <= 20 ** 2) for y in range(h) for x in range(w)]
+write("image.ppm", b"P6", [(40, 40, 40) if d else (220, 220, 220) for d in disc])
+write("truth.pgm", b"P5", [(255,) if d else (0,) for d in disc])
+write("start.pgm", b"P5", [(255,) if d else (0,) for d in loose])
+write("small.pgm", b"P5", [(0,)] * (32 * 24), width=32)
+PY
+s=$scratch
+
+cli=$build/bench/vilo_object_cli
+if [ -x "$cli" ]; then
+  runs "object runner as documented" '^iou [01]\.[0-9]+ ms ' \
+    "$cli" "$s/image.ppm" "$s/start.pgm" "$s/out.pgm" --stages 1 --truth "$s/truth.pgm"
+  refuses "object runner, truth missing" "$cli" "$s/image.ppm" "$s/start.pgm" "$s/out.pgm" \
+    --truth "$s/absent.pgm"
+  refuses "object runner, truth of another size" "$cli" "$s/image.ppm" "$s/start.pgm" \
+    "$s/out.pgm" --truth "$s/small.pgm"
+  refuses "object runner, mistyped option" "$cli" "$s/image.ppm" "$s/start.pgm" "$s/out.pgm" \
+    --thread 2
+  refuses "object runner, option without a value" "$cli" "$s/image.ppm" "$s/start.pgm" \
+    "$s/out.pgm" --threads
+  refuses "object runner, thread count not a number" "$cli" "$s/image.ppm" "$s/start.pgm" \
+    "$s/out.pgm" --threads two
+else
+  echo "skipped: $cli is not built"
+fi
+exit $status
