@@ -78,4 +78,14 @@ if [ -x "$cli" ]; then
 else
   echo "skipped: $cli is not built"
 fi
+
+bench=$build/bench/vilo_object_bench
+if [ -x "$bench" ]; then
+  refuses "object bench, no repeat" "$bench" --repeat 0
+  refuses "object bench, mistyped option" "$bench" --thread 2
+  refuses "object bench, thread count not a number" "$bench" --threads two
+  refuses "object bench, option without a value" "$bench" --threads
+else
+  echo "skipped: $bench is not built"
+fi
 exit $status
