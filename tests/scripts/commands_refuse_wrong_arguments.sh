@@ -88,4 +88,8 @@ if [ -x "$bench" ]; then
 else
   echo "skipped: $bench is not built"
 fi
+
+# Refused before anything is built, so these rows cost nothing.
+refuses "fuzzing, seconds not a number" "$source/scripts/fuzz.sh" ten "$s/fuzz"
+refuses "fuzzing, no seconds" "$source/scripts/fuzz.sh" 0 "$s/fuzz"
 exit $status
