@@ -92,4 +92,14 @@ fi
 # Refused before anything is built, so these rows cost nothing.
 refuses "fuzzing, seconds not a number" "$source/scripts/fuzz.sh" ten "$s/fuzz"
 refuses "fuzzing, no seconds" "$source/scripts/fuzz.sh" 0 "$s/fuzz"
+
+# A mistyped --system installs nowhere, the user's folder included.
+mkdir -p "$s/built" "$s/home"
+printf '#!/bin/sh\n' >"$s/built/vilo"
+chmod +x "$s/built/vilo"
+installer=(env HOME="$s/home" XDG_CONFIG_HOME="$s/home/.config" VILO_BUILD_DIR="$s/built")
+refuses "plug-in install, mistyped option" "${installer[@]}" "$source/scripts/install-plugin.sh" --sytem
+[ ! -e "$s/home/.config/GIMP" ] || { echo "FAIL the mistyped install wrote into the profile"; status=1; }
+runs "plug-in install as documented" "^installed $s/home/.config/GIMP/2.10/plug-ins/vilo/vilo\$" \
+  "${installer[@]}" "$source/scripts/install-plugin.sh"
 exit $status
