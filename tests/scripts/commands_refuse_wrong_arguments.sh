@@ -92,6 +92,7 @@ fi
 # Refused before anything is built, so these rows cost nothing.
 refuses "fuzzing, seconds not a number" "$source/scripts/fuzz.sh" ten "$s/fuzz"
 refuses "fuzzing, no seconds" "$source/scripts/fuzz.sh" 0 "$s/fuzz"
+refuses "GIMP bench, photo missing" "$source/bench/object_gimp_bench.sh" "$s/absent.png"
 
 # A mistyped --system installs nowhere, the user's folder included.
 mkdir -p "$s/built" "$s/home"
