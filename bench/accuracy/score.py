@@ -201,6 +201,11 @@ def main():
     args = parser.parse_args()
     if len(args.tool) != len(args.command):
         parser.error("give one --command per --tool")
+    # Checked before the runs: the table is written after minutes of them.
+    if args.markdown:
+        target = args.markdown if os.path.exists(args.markdown) else os.path.dirname(os.path.abspath(args.markdown))
+        if not os.path.isdir(os.path.dirname(os.path.abspath(args.markdown))) or not os.access(target, os.W_OK):
+            parser.error("cannot write --markdown %s" % args.markdown)
 
     jobs = cases.jobs(args.root, [n for n in args.only.split(",") if n])
     if not jobs:

@@ -92,6 +92,18 @@ fi
 # Refused before anything is built, so these rows cost nothing.
 refuses "fuzzing, seconds not a number" "$source/scripts/fuzz.sh" ten "$s/fuzz"
 refuses "fuzzing, no seconds" "$source/scripts/fuzz.sh" 0 "$s/fuzz"
+# The accuracy scorer on one case made of the scene above, with GrabCut's
+# table written after it (so it is not run again) and no GIMP column.
+bench=$s/bench-data
+mkdir -p "$bench/cases/disc"
+cp "$s/image.ppm" "$s/truth.pgm" "$bench/cases/disc/"
+for start in grown ellipse box; do cp "$s/start.pgm" "$bench/cases/disc/start_$start.pgm"; done
+printf 'case\tstart\tgrabcut\tstart\ndisc\tgrown\t1\t0.5\ndisc\tellipse\t1\t0.5\ndisc\tbox\t1\t0.5\n' \
+  >"$bench/grabcut.tsv"
+score=(/usr/bin/python3 "$source/bench/accuracy/score.py" --root "$bench")
+runs "accuracy scorer as documented" '^mean, all ' "${score[@]}" --markdown "$s/results.md"
+refuses "accuracy scorer, table into a missing folder" "${score[@]}" --markdown "$s/absent/results.md"
+
 refuses "GIMP bench, photo missing" "$source/bench/object_gimp_bench.sh" "$s/absent.png"
 
 # A mistyped --system installs nowhere, the user's folder included.
