@@ -207,7 +207,11 @@ def main():
         if not os.path.isdir(os.path.dirname(os.path.abspath(args.markdown))) or not os.access(target, os.W_OK):
             parser.error("cannot write --markdown %s" % args.markdown)
 
-    jobs = cases.jobs(args.root, [n for n in args.only.split(",") if n])
+    only = [n for n in args.only.split(",") if n]
+    unknown = [n for n in only if n not in cases.case_names(args.root)]
+    if unknown and cases.case_names(args.root):
+        parser.error("no case named %s under %s/cases (there are: %s)" % (", ".join(unknown), args.root, ", ".join(cases.case_names(args.root))))
+    jobs = cases.jobs(args.root, only)
     if not jobs:
         sys.exit("no cases under %s/cases: run make_cases.py first" % args.root)
 

@@ -12,6 +12,14 @@ scratch=$(mktemp -d) || exit 1
 trap 'rm -rf "$scratch"' EXIT
 status=0
 
+# refuses_saying WHAT PATTERN COMMAND...: refuses, with a line matching PATTERN.
+refuses_saying() {
+  local what=$1 pattern=$2
+  shift 2
+  refuses "$what" "$@"
+  grep -qE "$pattern" "$scratch/out" || { echo "FAIL $what: no line matches $pattern"; status=1; }
+}
+
 # refuses WHAT COMMAND...: a status of 1-123 (not success, not a signal or
 # the guard's timeout) with a message and no Python traceback.
 refuses() {
@@ -103,6 +111,8 @@ printf 'case\tstart\tgrabcut\tstart\ndisc\tgrown\t1\t0.5\ndisc\tellipse\t1\t0.5\
 score=(/usr/bin/python3 "$source/bench/accuracy/score.py" --root "$bench")
 runs "accuracy scorer as documented" '^mean, all ' "${score[@]}" --markdown "$s/results.md"
 refuses "accuracy scorer, table into a missing folder" "${score[@]}" --markdown "$s/absent/results.md"
+refuses_saying "accuracy scorer, unknown case" 'no case named typo' "${score[@]}" --only typo
+refuses_saying "accuracy scorer, one case unknown" 'no case named typo' "${score[@]}" --only disc,typo
 
 refuses "GIMP bench, photo missing" "$source/bench/object_gimp_bench.sh" "$s/absent.png"
 
