@@ -114,6 +114,17 @@ refuses "accuracy scorer, table into a missing folder" "${score[@]}" --markdown 
 refuses_saying "accuracy scorer, unknown case" 'no case named typo' "${score[@]}" --only typo
 refuses_saying "accuracy scorer, one case unknown" 'no case named typo' "${score[@]}" --only disc,typo
 
+if [ -x "$cli" ]; then
+  cases=(/usr/bin/python3 "$source/bench/object_cases.py")
+  runs "object runner over the cases as documented" '^mean ' \
+    "${cases[@]}" "$cli" "$bench/cases" "$bench/grabcut.tsv"
+  refuses "object runner over the cases, no arguments" "${cases[@]}"
+  refuses "object runner over the cases, folder missing" \
+    "${cases[@]}" "$cli" "$s/absent" "$bench/grabcut.tsv"
+  refuses "object runner over the cases, runs fail" \
+    "${cases[@]}" "$cli" "$bench/cases" "$bench/grabcut.tsv" --threads none
+fi
+
 refuses "GIMP bench, photo missing" "$source/bench/object_gimp_bench.sh" "$s/absent.png"
 
 # A mistyped --system installs nowhere, the user's folder included.
