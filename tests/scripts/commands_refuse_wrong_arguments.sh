@@ -68,6 +68,10 @@ write("start.pgm", b"P5", [(255,) if d else (0,) for d in loose])
 write("small.pgm", b"P5", [(0,)] * (32 * 24), width=32)
 PY
 s=$scratch
+# A stand-in for a built plug-in, for the scripts that only install or check it.
+mkdir -p "$s/built" "$s/home"
+printf '#!/bin/sh\n' >"$s/built/vilo"
+chmod +x "$s/built/vilo"
 
 cli=$build/bench/vilo_object_cli
 if [ -x "$cli" ]; then
@@ -125,12 +129,20 @@ if [ -x "$cli" ]; then
     "${cases[@]}" "$cli" "$bench/cases" "$bench/grabcut.tsv" --threads none
 fi
 
+# The host comparisons need GIMP 3: without its root, or without the 2.10
+# plug-in, they stop before starting either GIMP, and say why.
+for compare in compare object_compare; do
+  runs "$compare.sh, usage" '^usage: ' \
+    env VILO_GIMP3_ROOT="$s/absent" "$source/bench/hosts/$compare.sh" --help
+  refuses_saying "$compare.sh, no GIMP 3 root" 'no GIMP 3 root' \
+    env VILO_GIMP3_ROOT="$s/absent" "$source/bench/hosts/$compare.sh" "$s/built/vilo"
+  refuses_saying "$compare.sh, no 2.10 plug-in" 'no GIMP 2.10 plug-in' \
+    env VILO_GIMP3_ROOT="$s/absent" "$source/bench/hosts/$compare.sh" "$s/absent/vilo"
+done
+
 refuses "GIMP bench, photo missing" "$source/bench/object_gimp_bench.sh" "$s/absent.png"
 
 # A mistyped --system installs nowhere, the user's folder included.
-mkdir -p "$s/built" "$s/home"
-printf '#!/bin/sh\n' >"$s/built/vilo"
-chmod +x "$s/built/vilo"
 installer=(env HOME="$s/home" XDG_CONFIG_HOME="$s/home/.config" VILO_BUILD_DIR="$s/built")
 refuses "plug-in install, mistyped option" "${installer[@]}" "$source/scripts/install-plugin.sh" --sytem
 [ ! -e "$s/home/.config/GIMP" ] || { echo "FAIL the mistyped install wrote into the profile"; status=1; }
