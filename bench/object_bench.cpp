@@ -52,9 +52,18 @@ ObjectImage scene(int32_t w, int32_t h, ByteMask& start) {
 
 int main(int argc, char** argv) {
   int threads = 8, repeat = 3;
-  for (int i = 1; i + 1 < argc; i += 2) {
-    if (!std::strcmp(argv[i], "--threads")) threads = std::atoi(argv[i + 1]);
-    if (!std::strcmp(argv[i], "--repeat")) repeat = std::atoi(argv[i + 1]);
+  // Only whole numbers from 1 up: a typo must not run with the defaults, and
+  // no repeat leaves no time to report.
+  for (int i = 1; i < argc; i += 2) {
+    const bool known = !std::strcmp(argv[i], "--threads") || !std::strcmp(argv[i], "--repeat");
+    char* end = nullptr;
+    const long value = i + 1 < argc ? std::strtol(argv[i + 1], &end, 10) : 0;
+    if (!known || i + 1 >= argc || !*argv[i + 1] || *end || value < 1 || value > 1024) {
+      std::fprintf(stderr, "usage: %s [--threads N] [--repeat R]   (N, R from 1 to 1024)\n",
+                   argv[0]);
+      return 2;
+    }
+    (!std::strcmp(argv[i], "--threads") ? threads : repeat) = static_cast<int>(value);
   }
   std::printf("%-8s %8s %8s %10s %12s %12s\n", "size", "threads", "best ms", "median ms",
               "peak B/px", "engine B/px");

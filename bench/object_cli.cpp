@@ -48,30 +48,64 @@ class StageClock : public vilo::object::ObjectObserver {
 
 int main(int argc, char** argv) {
   using namespace vilo::object;
-  if (argc < 4) {
-    std::fprintf(stderr, "usage: %s IMAGE START|frame OUT [--threads N] [--truth TRUTH] [--stages 1]\n",
+  const auto usage = [&] {
+    std::fprintf(stderr,
+                 "usage: %s IMAGE START|frame OUT [--threads N] [--truth TRUTH] [--stages 1]\n"
+                 "       [--smoothness S] [--reach R] [--effort E] [--edge-pull P]\n",
                  argv[0]);
     return 2;
-  }
+  };
+  if (argc < 4) return usage();
   int threads = 4;
   std::string truth_path;
   bool stages = false;
   ObjectParams params;
-  for (int i = 4; i + 1 < argc; i += 2) {
-    if (!std::strcmp(argv[i], "--threads"))
-      threads = std::atoi(argv[i + 1]);
-    else if (!std::strcmp(argv[i], "--stages"))
-      stages = std::atoi(argv[i + 1]) != 0;
-    else if (!std::strcmp(argv[i], "--truth"))
-      truth_path = argv[i + 1];
-    else if (!std::strcmp(argv[i], "--smoothness"))
-      params.smoothness = std::strtof(argv[i + 1], nullptr);
-    else if (!std::strcmp(argv[i], "--reach"))
-      params.reach = std::strtof(argv[i + 1], nullptr);
-    else if (!std::strcmp(argv[i], "--effort"))
-      params.effort = std::strtof(argv[i + 1], nullptr);
-    else if (!std::strcmp(argv[i], "--edge-pull"))
-      params.edge_pull = std::strtof(argv[i + 1], nullptr);
+  // A mistyped option or value must stop the run: ignored, it would leave
+  // figures that look measured with settings that were never applied.
+  for (int i = 4; i < argc; i += 2) {
+    if (i + 1 >= argc) {
+      std::fprintf(stderr, "%s needs a value\n", argv[i]);
+      return usage();
+    }
+    const char* value = argv[i + 1];
+    char* end = nullptr;
+    const long number = std::strtol(value, &end, 10);
+    const bool whole = *value && !*end;
+    const float real = std::strtof(value, &end);
+    const bool decimal = *value && !*end;
+    bool ok = decimal;
+    if (!std::strcmp(argv[i], "--threads")) {
+      ok = whole && number >= 1 && number <= 1024;
+      threads = static_cast<int>(number);
+    } else if (!std::strcmp(argv[i], "--stages")) {
+      ok = whole;
+      stages = number != 0;
+    } else if (!std::strcmp(argv[i], "--truth")) {
+      ok = true;
+      truth_path = value;
+    } else if (!std::strcmp(argv[i], "--smoothness")) {
+      params.smoothness = real;
+    } else if (!std::strcmp(argv[i], "--reach")) {
+      params.reach = real;
+    } else if (!std::strcmp(argv[i], "--effort")) {
+      params.effort = real;
+    } else if (!std::strcmp(argv[i], "--edge-pull")) {
+      params.edge_pull = real;
+    } else {
+      std::fprintf(stderr, "unknown option %s\n", argv[i]);
+      return usage();
+    }
+    if (!ok) {
+      std::fprintf(stderr, "%s: bad value %s\n", argv[i], value);
+      return usage();
+    }
+  }
+  // The truth is read before the run, so a wrong path does not end in a
+  // success without its IoU line.
+  object_pnm::Pnm truth;
+  if (!truth_path.empty() && !object_pnm::read_pnm(truth_path, truth)) {
+    std::fprintf(stderr, "cannot read %s\n", truth_path.c_str());
+    return 1;
   }
   object_pnm::Pnm img, st;
   if (!object_pnm::read_pnm(argv[1], img)) {
@@ -85,6 +119,11 @@ int main(int argc, char** argv) {
     start.inside = object_pnm::to_mask(st);
   } else {
     std::fprintf(stderr, "cannot read %s\n", argv[2]);
+    return 1;
+  }
+  if (!truth_path.empty() && (truth.width != img.width || truth.height != img.height)) {
+    std::fprintf(stderr, "%s is %dx%d, the image %dx%d\n", truth_path.c_str(), truth.width,
+                 truth.height, img.width, img.height);
     return 1;
   }
   const ObjectImage image = object_pnm::to_image(img);
@@ -103,8 +142,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cannot write %s\n", argv[3]);
     return 1;
   }
-  object_pnm::Pnm truth;
-  if (!truth_path.empty() && object_pnm::read_pnm(truth_path, truth)) {
+  if (!truth_path.empty()) {
     const ByteMask t = object_pnm::to_mask(truth);
     int64_t in = 0, un = 0;
     for (size_t i = 0; i < t.values.size() && i < r.coverage.values.size(); ++i) {

@@ -10,6 +10,7 @@ set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${VILO_BUILD_DIR:-$root/build}
 photo=${1:-/usr/lib/python3/dist-packages/skimage/data/coffee.png}
+[ -r "$photo" ] || { echo "object_gimp_bench.sh: cannot read $photo" >&2; exit 1; }
 "$root/scripts/build.sh" >/dev/null
 . "$root/tests/e2e/lib.sh"
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/vilo-bench.XXXXXX")
@@ -21,8 +22,11 @@ vilo_install_plugin "$build/vilo"
 vilo_install_plugin "$build/bench/vilo-object-gimp-bench"
 LOG=$scratch/gimp.log
 GIMP_TIMEOUT=600 vilo_gimp_batch "(vilo-object-gimp-bench RUN-NONINTERACTIVE \"$photo\")" || true
-# Each size's line follows the peaks of its two runs, snake first.
+# Each size's line follows the peaks of its two runs, snake first. A failed
+# run shows as -1.00 s; then, or without both sizes, the bench fails.
 awk '/^vilo peak /   { peak[n++ % 2] = $5; next }
      /^vilo step /   { print; next }
-     / MP /          { printf "%s; peak B/px %s vs %s\n", $0, peak[0], peak[1]; next }
-     /rror/          { print }' "$LOG"
+     / MP /          { printf "%s; peak B/px %s vs %s\n", $0, peak[0], peak[1]; sizes++
+                       if (/ -1\.00 s/) failed = 1; next }
+     /rror/          { print; failed = 1 }
+     END             { exit failed || sizes < 2 }' "$LOG"

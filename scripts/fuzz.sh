@@ -16,6 +16,10 @@ set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
 build=${2:-$root/build-fuzz}
+# libFuzzer reads anything but a number as 0, which means no limit at all.
+case $seconds in
+  '' | *[!0-9]* | 0) echo "usage: fuzz.sh [seconds, 1 or more] [build folder]" >&2; exit 2 ;;
+esac
 targets=(stroke_fuzzer resample_fuzzer engine_fuzzer object_fuzzer max_flow_fuzzer)
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \

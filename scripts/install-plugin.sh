@@ -6,11 +6,12 @@ set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 binary=${VILO_BUILD_DIR:-$root/build}/vilo
 [ -x "$binary" ] || { echo "build first: $binary is missing" >&2; exit 1; }
-if [ "${1:-}" = "--system" ]; then
-  dir=$(pkg-config --variable=gimplibdir gimp-2.0)/plug-ins/vilo
-else
-  dir=${XDG_CONFIG_HOME:-$HOME/.config}/GIMP/2.10/plug-ins/vilo
-fi
+# Anything else (a mistyped --system) would install into the user's folder.
+case $#:${1:-} in
+  0:) dir=${XDG_CONFIG_HOME:-$HOME/.config}/GIMP/2.10/plug-ins/vilo ;;
+  1:--system) dir=$(pkg-config --variable=gimplibdir gimp-2.0)/plug-ins/vilo ;;
+  *) echo "usage: install-plugin.sh [--system]" >&2; exit 2 ;;
+esac
 mkdir -p "$dir"
 install -m 0755 "$binary" "$dir/vilo"
 echo "installed $dir/vilo"

@@ -5,10 +5,11 @@
 # not built, and prints the table of IoU per case, start and tool.
 #
 # Environment: VILO_BENCH_DATA (default build/bench-data) is where cases and
-# results go; VILO_BUILD_DIR (default build/) holds the plug-in;
-# VILO_OBJECT_CLI names the object engine's runner (default: vilo_object_cli
-# in the build folder or on PATH; its column is left out when there is none).
-# Arguments go to score.py, e.g. --markdown bench/accuracy/RESULTS.md.
+# results go; VILO_BUILD_DIR (default build/) holds the plug-in. Both
+# procedures, vilo-plug-in-object and vilo-plug-in, run with their defaults
+# in headless GIMP sessions, beside OpenCV's GrabCut and the start itself.
+# Arguments go to score.py, e.g. --markdown bench/accuracy/RESULTS.md or
+# --only horse_grass,u_flat.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)

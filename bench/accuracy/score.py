@@ -3,8 +3,9 @@
 one column per tool (IoU with the exact mask), the means at the bottom.
 
 Columns, in this order, each only when it can run:
-  object procedure       a command line, e.g. the object engine's runner
-                         (--tool "object procedure" --command "vilo_object_cli {image} {start} {out}")
+  object procedure       run.sh's --gimp-call for vilo-plug-in-object with its
+                         defaults (or any --tool/--command, e.g. the engine's runner:
+                         --tool "object procedure" --command "vilo_object_cli {image} {start} {out}")
   vilo-plug-in defaults  the plug-in in a headless GIMP with its default
                          settings, all runs in one GIMP session (--vilo-plugin PATH)
   GrabCut                OpenCV's GrabCut (from ROOT/grabcut.tsv, rerun when stale)
@@ -17,7 +18,7 @@ inside). Any number of --tool/--command pairs may be given.
 --gimp-call NAME=SCRIPT adds a column for any procedure the plug-in
 registers, run in the same kind of GIMP session: SCRIPT is the Script-Fu
 call with IMG and DRW for the scene and its layer, e.g.
-  --gimp-call "object procedure=(vilo-object RUN-NONINTERACTIVE IMG DRW)"
+  --gimp-call "object procedure=(vilo-plug-in-object RUN-NONINTERACTIVE IMG DRW 0.5 3 0.5 0.5 -1 0)"
 
 Usage:
   score.py [--root DIR] [--tool NAME --command TEMPLATE]... [--vilo-plugin PATH]
@@ -201,8 +202,17 @@ def main():
     args = parser.parse_args()
     if len(args.tool) != len(args.command):
         parser.error("give one --command per --tool")
+    # Checked before the runs: the table is written after minutes of them.
+    if args.markdown:
+        target = args.markdown if os.path.exists(args.markdown) else os.path.dirname(os.path.abspath(args.markdown))
+        if not os.path.isdir(os.path.dirname(os.path.abspath(args.markdown))) or not os.access(target, os.W_OK):
+            parser.error("cannot write --markdown %s" % args.markdown)
 
-    jobs = cases.jobs(args.root, [n for n in args.only.split(",") if n])
+    only = [n for n in args.only.split(",") if n]
+    unknown = [n for n in only if n not in cases.case_names(args.root)]
+    if unknown and cases.case_names(args.root):
+        parser.error("no case named %s under %s/cases (there are: %s)" % (", ".join(unknown), args.root, ", ".join(cases.case_names(args.root))))
+    jobs = cases.jobs(args.root, only)
     if not jobs:
         sys.exit("no cases under %s/cases: run make_cases.py first" % args.root)
 

@@ -8,7 +8,7 @@ set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/hosts_lib.sh"
 plugin2=${1:-$repo/build/vilo}
-hosts_work vilo-hosts
+hosts_work vilo-hosts "$plugin2" "${1:-}"
 
 # The scenes, as PNM both GIMPs load to the same bytes.
 python3 - "$work/disc.ppm" <<'PY'

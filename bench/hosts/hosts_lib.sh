@@ -5,10 +5,21 @@
 repo=$(cd "$here/../.." && pwd)
 root=${VILO_GIMP3_ROOT:-/var/cache/vilo/trixie-root}
 
-# hosts_work PREFIX: makes $work inside the root (so both hosts see it) and
-# $inner, its path as seen from inside the root; removed on exit unless
-# VILO_KEEP is set.
+# hosts_work PREFIX PLUGIN2 [ARG]: stops with the usage on -h/--help or
+# when the 2.10 plug-in or the GIMP 3 root is missing (mktemp's own words
+# about a template say neither), then makes $work inside the root (so both
+# hosts see it) and $inner, its path as seen from inside the root; removed
+# on exit unless VILO_KEEP is set.
 hosts_work() {
+  local script=${0##*/}
+  case ${3:-} in
+    -h | --help) echo "usage: $script [GIMP2-PLUGIN]   (default build/vilo)"; exit 0 ;;
+  esac
+  [ -x "$2" ] || {
+    echo "$script: no GIMP 2.10 plug-in at $2: build it first (scripts/build.sh)" >&2; exit 1; }
+  [ -x "$root/usr/bin/gimp-console-3.0" ] || {
+    echo "$script: no GIMP 3 root at $root: make it and build the GIMP 3 plug-in with" \
+         "tests/gimp3/run.sh (or set VILO_GIMP3_ROOT)" >&2; exit 1; }
   work=$(mktemp -d "$root/tmp/$1.XXXXXX")
   trap '[ -n "${VILO_KEEP:-}" ] || rm -rf "$work"' EXIT
   inner=${work#"$root"}

@@ -9,7 +9,7 @@ set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/hosts_lib.sh"
 plugin2=${1:-$repo/build/vilo}
-hosts_work vilo-object-hosts
+hosts_work vilo-object-hosts "$plugin2" "${1:-}"
 
 # The scenes of tests/e2e/scenarios/object.cpp, as PNM both GIMPs load to
 # the same bytes.
