@@ -106,17 +106,22 @@ refuses "fuzzing, seconds not a number" "$source/scripts/fuzz.sh" ten "$s/fuzz"
 refuses "fuzzing, no seconds" "$source/scripts/fuzz.sh" 0 "$s/fuzz"
 # The accuracy scorer on one case made of the scene above, with GrabCut's
 # table written after it (so it is not run again) and no GIMP column.
-bench=$s/bench-data
-mkdir -p "$bench/cases/disc"
-cp "$s/image.ppm" "$s/truth.pgm" "$bench/cases/disc/"
-for start in grown ellipse box; do cp "$s/start.pgm" "$bench/cases/disc/start_$start.pgm"; done
-printf 'case\tstart\tgrabcut\tstart\ndisc\tgrown\t1\t0.5\ndisc\tellipse\t1\t0.5\ndisc\tbox\t1\t0.5\n' \
-  >"$bench/grabcut.tsv"
-score=(/usr/bin/python3 "$source/bench/accuracy/score.py" --root "$bench")
-runs "accuracy scorer as documented" '^mean, all ' "${score[@]}" --markdown "$s/results.md"
-refuses "accuracy scorer, table into a missing folder" "${score[@]}" --markdown "$s/absent/results.md"
-refuses_saying "accuracy scorer, unknown case" 'no case named typo' "${score[@]}" --only typo
-refuses_saying "accuracy scorer, one case unknown" 'no case named typo' "${score[@]}" --only disc,typo
+# The scorer needs numpy, which the GIMP 3 root does not have.
+if /usr/bin/python3 -c 'import numpy' 2>/dev/null; then
+  bench=$s/bench-data
+  mkdir -p "$bench/cases/disc"
+  cp "$s/image.ppm" "$s/truth.pgm" "$bench/cases/disc/"
+  for start in grown ellipse box; do cp "$s/start.pgm" "$bench/cases/disc/start_$start.pgm"; done
+  printf 'case\tstart\tgrabcut\tstart\ndisc\tgrown\t1\t0.5\ndisc\tellipse\t1\t0.5\ndisc\tbox\t1\t0.5\n' \
+    >"$bench/grabcut.tsv"
+  score=(/usr/bin/python3 "$source/bench/accuracy/score.py" --root "$bench")
+  runs "accuracy scorer as documented" '^mean, all ' "${score[@]}" --markdown "$s/results.md"
+  refuses "accuracy scorer, table into a missing folder" "${score[@]}" --markdown "$s/absent/results.md"
+  refuses_saying "accuracy scorer, unknown case" 'no case named typo' "${score[@]}" --only typo
+  refuses_saying "accuracy scorer, one case unknown" 'no case named typo' "${score[@]}" --only disc,typo
+else
+  echo "skipped: the accuracy scorer needs numpy"
+fi
 
 if [ -x "$cli" ]; then
   cases=(/usr/bin/python3 "$source/bench/object_cases.py")
