@@ -182,13 +182,18 @@ ObjectResult select_object_region(const ObjectImage& image, const ObjectStart& s
   const int64_t min_part = std::max<int64_t>(9, start_area / 500);
   int64_t cut_area =
       clean_mask(labels, wk.w, wk.h, min_part, std::max<int64_t>(9, start_area / 2000));
-  if (cut_area < start_area / 50) labels = wk.start;  // nothing stood out: keep the start
+  // Nothing stood out: keep the start, and decide again only along its
+  // outline. Its pixels the models would not call object (all of them, on a
+  // featureless image) are no gap the cut bridged, and cut again at full
+  // size they would undo the start and free the whole crop.
+  const bool kept_start = cut_area < start_area / 50;
+  if (kept_start) labels = wk.start;
 
   // Back to drawable pixels, deciding again near the outline.
   observer.stage(ObjectStage::full_size, 0.f);
   Plane doubt(wk.w, wk.h);
   for (size_t i = 0; i < wk.size(); ++i)
-    doubt.v[i] = wk.bound[i] && !wk.hint[i] && labels[i] && cut.unary.v[i] < 0;
+    doubt.v[i] = !kept_start && wk.bound[i] && !wk.hint[i] && labels[i] && cut.unary.v[i] < 0;
   // The full-size pass reads only the decision, the prior, the doubt and the
   // colour models: the working planes go first (the cut's graph went with
   // its stage), so that its tiles have the room to run side by side.

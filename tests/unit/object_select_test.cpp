@@ -254,6 +254,35 @@ TEST(SelectObjectRegion, OddValuesOfAFloatLayerDoNotSpoilTheRest) {
   }
 }
 
+TEST(SelectObjectRegion, WhereNothingStandsOutTheStartIsKept) {
+  // On one grey, or on noise without an object in it, the models tell
+  // nothing apart and the engine falls back to the start. The full-size pass
+  // then decides again only along its outline: read as a gap the cut had
+  // bridged, the whole start was cut again pixel by pixel, which emptied the
+  // selection and, on a large drawable, held per-pixel lists for all of it.
+  const int32_t w = 200, h = 160;
+  const Scene grey = paint(w, h, 0.5f, 0.5f, 0.f, disc(100, 80, 40));
+  const Scene noise = paint(w, h, 0.5f, 0.5f, 0.3f, disc(100, 80, 40));
+  const ObjectStart loop = ellipse(w, h, 100, 80, 70, 60);
+  const ByteMask all{w, h, std::vector<uint8_t>(static_cast<size_t>(w) * h, 255)};
+  struct Case {
+    int line;
+    const ObjectImage& image;
+    ObjectStart start;
+    const ByteMask& kept;  // what the result must stay close to
+  };
+  const std::vector<Case> cases = {{__LINE__, grey.image, loop, loop.inside},
+                                   {__LINE__, grey.image, frame(), all},
+                                   {__LINE__, noise.image, loop, loop.inside},
+                                   {__LINE__, noise.image, frame(), all}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const ObjectResult r = select_object_region(c.image, c.start, nullptr, {}, 4);
+    ASSERT_EQ(r.status, ObjectStatus::done);
+    EXPECT_GE(iou(r.coverage, c.kept), 0.85);
+  }
+}
+
 TEST(SelectObjectRegion, StopsWhenCancelled) {
   const Scene s = paint(200, 160, 0.2f, 0.8f, 0.1f, disc(100, 80, 40));
   Cancelling obs;
