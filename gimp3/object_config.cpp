@@ -8,15 +8,15 @@ const ObjectArgumentSpec& spec(ObjectArgument argument) { return OBJECT_ARGUMENT
 
 // GIMP 3 passes no hints as none, not -1, and keep-path as a boolean: their
 // descriptions say so, where the shared table speaks of the 2.10 values.
-const char* description(const ObjectArgumentSpec& s) {
-  switch (s.kind) {
-    case ObjectArgumentKind::channel:
+const char* description(int argument) {
+  switch (argument) {
+    case OBJECT_ARG_HINTS:
       return "A channel of the image with brush hints, or none: white (192..255) marks sure "
              "object, mid grey (64..191) sure background, black (0..63) no hint";
-    case ObjectArgumentKind::int32:
+    case OBJECT_ARG_KEEP_PATH:
       return "Also keep the result as a path named \"Vilo object\"";
     default:
-      return s.description;
+      return OBJECT_ARGUMENTS[argument].description;
   }
 }
 
@@ -31,7 +31,7 @@ double real_of(GimpProcedureConfig* config, ObjectArgument argument) {
 void add_object_arguments(GimpProcedure* procedure) {
   for (int k = OBJECT_ARG_SMOOTHNESS; k < OBJECT_ARGUMENT_COUNT; ++k) {
     const ObjectArgumentSpec& s = OBJECT_ARGUMENTS[k];
-    const char* text = _(description(s));
+    const char* text = _(description(k));
     switch (s.kind) {
       case ObjectArgumentKind::real:
         gimp_procedure_add_double_argument(procedure, s.name, text, text, s.minimum, s.maximum,

@@ -192,8 +192,9 @@ ObjectResult select_object_region(const ObjectImage& image, const ObjectStart& s
   // Back to drawable pixels, deciding again near the outline.
   observer.stage(ObjectStage::full_size, 0.f);
   Plane doubt(wk.w, wk.h);
-  for (size_t i = 0; i < wk.size(); ++i)
-    doubt.v[i] = !kept_start && wk.bound[i] && !wk.hint[i] && labels[i] && cut.unary.v[i] < 0;
+  if (!kept_start)
+    for (size_t i = 0; i < wk.size(); ++i)
+      doubt.v[i] = wk.bound[i] && !wk.hint[i] && labels[i] && cut.unary.v[i] < 0;
   // The full-size pass reads only the decision, the prior, the doubt and the
   // colour models: the working planes go first (the cut's graph went with
   // its stage), so that its tiles have the room to run side by side.
