@@ -929,6 +929,37 @@ def scenario_dialog_escape_cancels_and_changes_nothing():
     check(not os.path.exists(last_values_file(ADVANCED)), "no last values were kept")
 
 
+# -- unusual drawables and canvas geometry ------------------------------------
+# As in the 2.10 scenarios: drawables that do not cover the canvas, or that
+# the outline does not meet.
+
+def square_stroke(x0, y0, x1, y1):
+    return [x0, y0, x0, y0, x0, y0, x1, y0, x1, y0, x1, y0,
+            x1, y1, x1, y1, x1, y1, x0, y1, x0, y1, x0, y1]
+
+
+def scenario_object_path_start_is_where_the_path_lies():
+    # Two discs: a frame would bring both back, the path encloses one only.
+    left, right = Disc(45, 64, 24), Disc(120, 64, 22)
+
+    def two_discs():
+        return shape_image(170, 128, lambda x, y: 40 if left.contains(x + 0.5, y + 0.5)
+                           or right.contains(x + 0.5, y + 0.5) else 215)
+    image, layer = two_discs()
+    add_path(image, "User path", [square_stroke(10, 25, 85, 103)], True)
+    expect_object(image, layer, "from a path around the left disc", left.contains, 0.95)
+    # A path beside a layer that does not fill the canvas encloses none of
+    # its pixels: nothing to start from, as for a selection there.
+    image, layer = two_discs()
+    image.resize(270, 128, 100, 0)
+    add_path(image, "User path", [square_stroke(5, 10, 90, 118)], True)
+    status = call(OBJECT, image, [layer])
+    check(status == Gimp.PDBStatusType.EXECUTION_ERROR and PDB.get_last_error() != "",
+          "a path off the layer fails with a message (%s: %s)" % (status, PDB.get_last_error()))
+    check(Gimp.Selection.is_empty(image) and path_names(image) == ["User path"],
+          "the image is as before")
+
+
 def run_scenario(name):
     try:
         globals()["scenario_" + name]()
