@@ -283,6 +283,11 @@ RunOutcome select_object(gint32 image, gint32 drawable, const SnakeSettings& set
         frame_contour(static_cast<uint32_t>(width), static_cast<uint32_t>(height)));
   } else {
     shift_strokes(outline.strokes, -offsets.x, -offsets.y);
+    // Wholly beside the drawable, the outline holds none of its pixels: the
+    // snake would only find the drawable's edge and bring back a sliver of it.
+    if (!strokes_reach_into(outline.strokes, width, height))
+      return {true, _("The outline lies wholly outside the drawable, which holds nothing to fit "
+                      "it to: the selection is unchanged.")};
   }
 
   GimpProgress progress;

@@ -249,6 +249,12 @@ RunOutcome select_object(GimpImage* image, GimpDrawable* drawable, const SnakeSe
                       static_cast<uint32_t>(gimp_drawable_get_height(drawable))));
   } else {
     shift_strokes(outline.strokes, -offsets.x, -offsets.y);
+    // Wholly beside the drawable, the outline holds none of its pixels: the
+    // snake would only find the drawable's edge and bring back a sliver of it.
+    if (!strokes_reach_into(outline.strokes, gimp_drawable_get_width(drawable),
+                            gimp_drawable_get_height(drawable)))
+      return {true, _("The outline lies wholly outside the drawable, which holds nothing to fit "
+                      "it to: the selection is unchanged.")};
   }
 
   const BlurRequest blur = {flag_exactly_one(settings.gaussian_blur), settings.blur_radius};

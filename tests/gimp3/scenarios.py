@@ -960,6 +960,41 @@ def scenario_object_path_start_is_where_the_path_lies():
           "the image is as before")
 
 
+def layer_at(image, w, h, x, y, disc):
+    """A layer of a dark disc on a light field, at (x, y) of the image."""
+    layer = Gimp.Layer.new(image, "layer", w, h, Gimp.ImageType.RGB_IMAGE, 100,
+                           Gimp.LayerMode.NORMAL)
+    image.insert_layer(layer, None, 0)
+    fill_grey(layer, w, h, lambda u, v: 40 if disc.contains(u + 0.5, v + 0.5) else 220)
+    layer.set_offsets(x, y)
+    return layer
+
+
+def scenario_outline_beside_the_layer_is_refused():
+    # The layer fills the right part of the canvas only; the user's outline
+    # lies wholly on the left part, where the layer has no pixel the snake
+    # could be fitted to.
+    beside = square_stroke(5, 5, 90, 150)
+    for iterations in (50, 300):
+        for from_path in (False, True):
+            what = "%s, %d iterations" % ("a path" if from_path else "a selection", iterations)
+            image = Gimp.Image.new(200, 160, Gimp.ImageBaseType.RGB)
+            layer = layer_at(image, 100, 100, 100, 30, Disc(50, 50, 25))
+            if from_path:
+                path = add_path(image, "user path", [beside], False)
+            else:
+                image.select_rectangle(Gimp.ChannelOps.REPLACE, 5, 5, 85, 145)
+            mask = selection_mask(image)
+            status = call(BASIC, image, [layer], iterations=iterations)
+            check(status == Gimp.PDBStatusType.EXECUTION_ERROR and PDB.get_last_error() != "",
+                  "%s: an execution error with a message (%s: %s)"
+                  % (what, status, PDB.get_last_error()))
+            check(selection_mask(image) == mask, "%s: the selection is as it was" % what)
+            if from_path:
+                check(stroke_points(path, path.get_strokes()[0]) == (beside, False),
+                      "%s: the user's stroke is as it was, still open" % what)
+
+
 def run_scenario(name):
     try:
         globals()["scenario_" + name]()
