@@ -995,6 +995,26 @@ def scenario_outline_beside_the_layer_is_refused():
                       "%s: the user's stroke is as it was, still open" % what)
 
 
+def scenario_layer_wholly_off_the_canvas_is_refused():
+    # Nothing of such a layer can be selected, from its frame or otherwise.
+    for x, y, selection in ((500, 500, False), (-300, -200, False), (200, 0, False),
+                            (0, -100, False), (500, 500, True)):
+        what = "a layer at (%d, %d), %s" % (x, y, "a selection" if selection else "its frame")
+        image = Gimp.Image.new(200, 160, Gimp.ImageBaseType.RGB)
+        layer = layer_at(image, 120, 100, x, y, DISC)
+        if selection:
+            image.select_ellipse(Gimp.ChannelOps.REPLACE, 20, 20, 90, 80)
+        mask = selection_mask(image)
+        image.clean_all()
+        status = call(BASIC, image, [layer], export_path=1)
+        check(status == Gimp.PDBStatusType.EXECUTION_ERROR and PDB.get_last_error() != "",
+              "%s: an execution error with a message (%s: %s)"
+              % (what, status, PDB.get_last_error()))
+        check(selection_mask(image) == mask and path_names(image) == [],
+              "%s: the image is as it was" % what)
+        check(not image.is_dirty(), "%s: no undo step is left" % what)
+
+
 def run_scenario(name):
     try:
         globals()["scenario_" + name]()
