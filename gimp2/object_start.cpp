@@ -7,6 +7,8 @@ using vilo::object::ByteMask;
 namespace {
 
 // The first id of a list the host handed out; the list is released here.
+// Called with the count only once the host has set it: as two arguments of
+// one call, the count could be read before the list call writes it.
 std::optional<gint32> first_of(gint* ids, gint count) {
   std::optional<gint32> first;
   if (ids != nullptr && count > 0) first = ids[0];
@@ -21,9 +23,11 @@ constexpr gdouble FLATTENING = 0.25;
 
 ByteMask first_stroke_coverage(gint32 image, const DrawableArea& area) {
   gint count = 0;
-  const std::optional<gint32> path = first_of(gimp_image_get_vectors(image, &count), count);
+  gint* paths = gimp_image_get_vectors(image, &count);
+  const std::optional<gint32> path = first_of(paths, count);
   if (!path) return {};
-  const std::optional<gint32> stroke = first_of(gimp_vectors_get_strokes(*path, &count), count);
+  gint* strokes = gimp_vectors_get_strokes(*path, &count);
+  const std::optional<gint32> stroke = first_of(strokes, count);
   if (!stroke) return {};
 
   gint values = 0;

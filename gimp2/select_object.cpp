@@ -255,9 +255,22 @@ std::optional<double> blur_radius(const SnakeSettings& settings) {
   return settings.blur_radius;
 }
 
+bool lies_partly_on_canvas(gint32 image, gint32 drawable) {
+  Offsets at;
+  gimp_drawable_offsets(drawable, &at.x, &at.y);
+  return at.x < gimp_image_width(image) && at.x + gimp_drawable_width(drawable) > 0 &&
+         at.y < gimp_image_height(image) && at.y + gimp_drawable_height(drawable) > 0;
+}
+
 }  // namespace
 
 RunOutcome select_object(gint32 image, gint32 drawable, const SnakeSettings& settings) {
+  // Only the canvas can be selected: of a drawable wholly off it, no outline
+  // could select anything (its frame would be reported as a success).
+  if (!lies_partly_on_canvas(image, drawable))
+    return {true, _("The drawable lies wholly outside the canvas, where nothing can be "
+                    "selected: the selection is unchanged.")};
+
   // The undo group opens once the run changes the image: a run refused
   // before that leaves no undo step at all.
   ImageRunGuard guard(image, false);
@@ -283,6 +296,11 @@ RunOutcome select_object(gint32 image, gint32 drawable, const SnakeSettings& set
         frame_contour(static_cast<uint32_t>(width), static_cast<uint32_t>(height)));
   } else {
     shift_strokes(outline.strokes, -offsets.x, -offsets.y);
+    // Wholly beside the drawable, the outline holds none of its pixels: the
+    // snake would only find the drawable's edge and bring back a sliver of it.
+    if (!strokes_reach_into(outline.strokes, width, height))
+      return {true, _("The outline lies wholly outside the drawable, which holds nothing to fit "
+                      "it to: the selection is unchanged.")};
   }
 
   GimpProgress progress;

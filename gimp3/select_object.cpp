@@ -222,9 +222,22 @@ bool apply_result(GimpImage* image, const Outline& outline, const SnakeSettings&
   return true;
 }
 
+bool lies_partly_on_canvas(GimpImage* image, GimpDrawable* drawable) {
+  Offsets at;
+  gimp_drawable_get_offsets(drawable, &at.x, &at.y);
+  return at.x < gimp_image_get_width(image) && at.x + gimp_drawable_get_width(drawable) > 0 &&
+         at.y < gimp_image_get_height(image) && at.y + gimp_drawable_get_height(drawable) > 0;
+}
+
 }  // namespace
 
 RunOutcome select_object(GimpImage* image, GimpDrawable* drawable, const SnakeSettings& settings) {
+  // Only the canvas can be selected: of a drawable wholly off it, no outline
+  // could select anything (its frame would be reported as a success).
+  if (!lies_partly_on_canvas(image, drawable))
+    return {true, _("The drawable lies wholly outside the canvas, where nothing can be "
+                    "selected: the selection is unchanged.")};
+
   // The undo group opens once the run changes the image: a run refused
   // before that leaves no undo step at all.
   ImageRunGuard guard(image, false);
@@ -249,6 +262,12 @@ RunOutcome select_object(GimpImage* image, GimpDrawable* drawable, const SnakeSe
                       static_cast<uint32_t>(gimp_drawable_get_height(drawable))));
   } else {
     shift_strokes(outline.strokes, -offsets.x, -offsets.y);
+    // Wholly beside the drawable, the outline holds none of its pixels: the
+    // snake would only find the drawable's edge and bring back a sliver of it.
+    if (!strokes_reach_into(outline.strokes, gimp_drawable_get_width(drawable),
+                            gimp_drawable_get_height(drawable)))
+      return {true, _("The outline lies wholly outside the drawable, which holds nothing to fit "
+                      "it to: the selection is unchanged.")};
   }
 
   const BlurRequest blur = {flag_exactly_one(settings.gaussian_blur), settings.blur_radius};

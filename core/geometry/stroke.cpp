@@ -78,6 +78,21 @@ StrokePoints stroke_copy_of(const double* coords, int32_t length) {
   return stroke;
 }
 
+bool strokes_reach_into(const std::vector<StrokePoints>& strokes, double width, double height) {
+  for (const StrokePoints& stroke : strokes) {
+    bool any = false;
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    for (int32_t i = 0; i + 1 < stroke.length; i += 2) {
+      const double x = stroke.coords[i], y = stroke.coords[i + 1];
+      x0 = any ? std::min(x0, x) : x, x1 = any ? std::max(x1, x) : x;
+      y0 = any ? std::min(y0, y) : y, y1 = any ? std::max(y1, y) : y;
+      any = true;
+    }
+    if (any && x0 < width && x1 > 0 && y0 < height && y1 > 0) return true;
+  }
+  return false;
+}
+
 void shift_strokes(std::vector<StrokePoints>& strokes, double dx, double dy) {
   for (StrokePoints& stroke : strokes) {
     for (int32_t i = 0; i + 1 < stroke.length; i += 2) {

@@ -19,6 +19,13 @@ struct StrokePoints {
 // the engines in the drawable's pixels.
 void shift_strokes(std::vector<StrokePoints>& strokes, double dx, double dy);
 
+// Whether some stroke reaches into the drawable, 0..width x 0..height,
+// with more than its edge: the box of one stroke's control points overlaps
+// it. A Bezier stroke stays within the hull of its control points, so
+// strokes of which none does enclose no pixel of the drawable, and a snake
+// started from them only finds the drawable's edge.
+bool strokes_reach_into(const std::vector<StrokePoints>& strokes, double width, double height);
+
 // A stroke holding a copy of `length` doubles (none when length <= 0 or
 // coords is null).
 StrokePoints stroke_copy_of(const double* coords, int32_t length);

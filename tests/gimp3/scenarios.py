@@ -929,6 +929,92 @@ def scenario_dialog_escape_cancels_and_changes_nothing():
     check(not os.path.exists(last_values_file(ADVANCED)), "no last values were kept")
 
 
+# -- unusual drawables and canvas geometry ------------------------------------
+# As in the 2.10 scenarios: drawables that do not cover the canvas, or that
+# the outline does not meet.
+
+def square_stroke(x0, y0, x1, y1):
+    return [x0, y0, x0, y0, x0, y0, x1, y0, x1, y0, x1, y0,
+            x1, y1, x1, y1, x1, y1, x0, y1, x0, y1, x0, y1]
+
+
+def scenario_object_path_start_is_where_the_path_lies():
+    # Two discs: a frame would bring both back, the path encloses one only.
+    left, right = Disc(45, 64, 24), Disc(120, 64, 22)
+
+    def two_discs():
+        return shape_image(170, 128, lambda x, y: 40 if left.contains(x + 0.5, y + 0.5)
+                           or right.contains(x + 0.5, y + 0.5) else 215)
+    image, layer = two_discs()
+    add_path(image, "User path", [square_stroke(10, 25, 85, 103)], True)
+    expect_object(image, layer, "from a path around the left disc", left.contains, 0.95)
+    # A path beside a layer that does not fill the canvas encloses none of
+    # its pixels: nothing to start from, as for a selection there.
+    image, layer = two_discs()
+    image.resize(270, 128, 100, 0)
+    add_path(image, "User path", [square_stroke(5, 10, 90, 118)], True)
+    status = call(OBJECT, image, [layer])
+    check(status == Gimp.PDBStatusType.EXECUTION_ERROR and PDB.get_last_error() != "",
+          "a path off the layer fails with a message (%s: %s)" % (status, PDB.get_last_error()))
+    check(Gimp.Selection.is_empty(image) and path_names(image) == ["User path"],
+          "the image is as before")
+
+
+def layer_at(image, w, h, x, y, disc):
+    """A layer of a dark disc on a light field, at (x, y) of the image."""
+    layer = Gimp.Layer.new(image, "layer", w, h, Gimp.ImageType.RGB_IMAGE, 100,
+                           Gimp.LayerMode.NORMAL)
+    image.insert_layer(layer, None, 0)
+    fill_grey(layer, w, h, lambda u, v: 40 if disc.contains(u + 0.5, v + 0.5) else 220)
+    layer.set_offsets(x, y)
+    return layer
+
+
+def scenario_outline_beside_the_layer_is_refused():
+    # The layer fills the right part of the canvas only; the user's outline
+    # lies wholly on the left part, where the layer has no pixel the snake
+    # could be fitted to.
+    beside = square_stroke(5, 5, 90, 150)
+    for iterations in (50, 300):
+        for from_path in (False, True):
+            what = "%s, %d iterations" % ("a path" if from_path else "a selection", iterations)
+            image = Gimp.Image.new(200, 160, Gimp.ImageBaseType.RGB)
+            layer = layer_at(image, 100, 100, 100, 30, Disc(50, 50, 25))
+            if from_path:
+                path = add_path(image, "user path", [beside], False)
+            else:
+                image.select_rectangle(Gimp.ChannelOps.REPLACE, 5, 5, 85, 145)
+            mask = selection_mask(image)
+            status = call(BASIC, image, [layer], iterations=iterations)
+            check(status == Gimp.PDBStatusType.EXECUTION_ERROR and PDB.get_last_error() != "",
+                  "%s: an execution error with a message (%s: %s)"
+                  % (what, status, PDB.get_last_error()))
+            check(selection_mask(image) == mask, "%s: the selection is as it was" % what)
+            if from_path:
+                check(stroke_points(path, path.get_strokes()[0]) == (beside, False),
+                      "%s: the user's stroke is as it was, still open" % what)
+
+
+def scenario_layer_wholly_off_the_canvas_is_refused():
+    # Nothing of such a layer can be selected, from its frame or otherwise.
+    for x, y, selection in ((500, 500, False), (-300, -200, False), (200, 0, False),
+                            (0, -100, False), (500, 500, True)):
+        what = "a layer at (%d, %d), %s" % (x, y, "a selection" if selection else "its frame")
+        image = Gimp.Image.new(200, 160, Gimp.ImageBaseType.RGB)
+        layer = layer_at(image, 120, 100, x, y, DISC)
+        if selection:
+            image.select_ellipse(Gimp.ChannelOps.REPLACE, 20, 20, 90, 80)
+        mask = selection_mask(image)
+        image.clean_all()
+        status = call(BASIC, image, [layer], export_path=1)
+        check(status == Gimp.PDBStatusType.EXECUTION_ERROR and PDB.get_last_error() != "",
+              "%s: an execution error with a message (%s: %s)"
+              % (what, status, PDB.get_last_error()))
+        check(selection_mask(image) == mask and path_names(image) == [],
+              "%s: the image is as it was" % what)
+        check(not image.is_dirty(), "%s: no undo step is left" % what)
+
+
 def run_scenario(name):
     try:
         globals()["scenario_" + name]()

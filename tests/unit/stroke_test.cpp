@@ -224,4 +224,40 @@ TEST(Bezier, StrokeOfAThousandPointContourFollowsTheWholeContour) {
               kTolerance);
 }
 
+TEST(StrokesReachInto, OnlyWhenSomeStrokeOverlapsTheDrawable) {
+  // A 100 x 80 drawable; each case is a set of strokes in its pixels.
+  struct Case {
+    int line;
+    std::vector<Points> strokes;
+    bool reaches;
+  };
+  const Points square = {{10, 10}, {60, 10}, {60, 50}, {10, 50}};
+  const Case kCases[] = {
+      {__LINE__, {square}, true},
+      // Around the whole drawable: the snake starts from its edge.
+      {__LINE__, {{{-20, -20}, {130, -20}, {130, 100}, {-20, 100}}}, true},
+      // Partly over it.
+      {__LINE__, {{{-50, 10}, {5, 10}, {5, 40}, {-50, 40}}}, true},
+      // Wholly beside it, on each side, and only touching its edge.
+      {__LINE__, {{{-90, 10}, {-10, 10}, {-10, 50}, {-90, 50}}}, false},
+      {__LINE__, {{{110, 10}, {190, 10}, {190, 50}, {110, 50}}}, false},
+      {__LINE__, {{{10, -60}, {60, -60}, {60, -5}, {10, -5}}}, false},
+      {__LINE__, {{{10, 85}, {60, 85}, {60, 200}, {10, 200}}}, false},
+      {__LINE__, {{{-40, 10}, {0, 10}, {0, 50}, {-40, 50}}}, false},
+      {__LINE__, {{{100, 10}, {140, 10}, {140, 50}, {100, 50}}}, false},
+      // Beside it left and right: the two strokes' joint box would cover it,
+      // yet neither stroke does.
+      {__LINE__, {{{-90, 10}, {-10, 10}, {-10, 50}}, {{110, 10}, {190, 10}, {190, 50}}}, false},
+      {__LINE__, {{{-90, 10}, {-10, 10}, {-10, 50}}, square}, true},
+      {__LINE__, {}, false},
+      {__LINE__, {{}}, false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.line);
+    std::vector<StrokePoints> strokes;
+    for (const Points& points : c.strokes) strokes.push_back(stroke_of(points));
+    EXPECT_EQ(strokes_reach_into(strokes, 100, 80), c.reaches);
+  }
+}
+
 }  // namespace

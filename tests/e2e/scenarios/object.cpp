@@ -342,6 +342,47 @@ SCENARIO(object_starts_from_the_first_path_and_leaves_it) {
       "the path is as the user left it, still open");
 }
 
+SCENARIO(object_path_start_is_where_the_path_lies) {
+  expect_calling_errors();
+  // Two discs: a frame would bring both back, the path encloses one only.
+  const Disc left{45, 64, 24}, right{120, 64, 22};
+  auto two_discs = [&] {
+    return make_image(170, 128, GIMP_RGB, GIMP_RGB_IMAGE, [&](int x, int y, guchar* p) {
+      p[0] = p[1] = p[2] =
+          left.contains(x + 0.5, y + 0.5) || right.contains(x + 0.5, y + 0.5) ? 40 : 215;
+    });
+  };
+  auto square = [](double x0, double y0, double x1, double y1) {
+    return std::vector<double>{x0, y0, x0, y0, x0, y0, x1, y0, x1, y0, x1, y0,
+                               x1, y1, x1, y1, x1, y1, x0, y1, x0, y1, x0, y1};
+  };
+  {
+    const TestImage img = two_discs();
+    add_path(img.image, "User path", {square(10, 25, 85, 103)}, true, 0);
+    const ObjectCall call = call_object(GIMP_RUN_NONINTERACTIVE, img.image, img.layer);
+    checks.expect(call.status == SUCCESS,
+                  "around the left disc: the run succeeds: " + call.message);
+    const double iou =
+        selection_iou(img.image, [&](double x, double y) { return left.contains(x, y); });
+    std::printf("from a path around the left disc: IoU %.3f\n", iou);
+    checks.expect(iou >= 0.95, format("only the disc inside the path is selected (IoU %.3f)", iou));
+  }
+  {
+    // A path beside a layer that does not fill the canvas encloses none of
+    // its pixels: nothing to start from, as for a selection there.
+    const TestImage img = two_discs();
+    gimp_image_resize(img.image, 270, 128, 100, 0);
+    add_path(img.image, "User path", {square(5, 10, 90, 118)}, true, 0);
+    const ImageState before = image_state(img.image);
+    const ObjectCall call = call_object(GIMP_RUN_NONINTERACTIVE, img.image, img.layer);
+    checks.expect(call.status == GIMP_PDB_EXECUTION_ERROR && !call.message.empty(),
+                  format("a path off the layer fails with a message (%d \"%s\")", call.status,
+                         call.message.c_str()));
+    checks.expect(image_state(img.image) == before,
+                  "the image is as before: " + describe(image_state(img.image)));
+  }
+}
+
 // Two discs inside the start; the hints mark the right one as background.
 // `shift` moves the layer that far right on a canvas that much wider, and
 // `in_mask` keeps the hints in the layer's own mask, whose pixel (x, y) is

@@ -144,3 +144,56 @@ SCENARIO(outline_that_encloses_nothing_leaves_the_selection) {
     gimp_image_delete(img.image);
   }
 }
+
+SCENARIO(outline_beside_the_layer_is_refused) {
+  // The layer fills the right part of the canvas only; the user's outline
+  // lies wholly on the left part, where the layer has no pixel the snake
+  // could be fitted to. Pressed onto the layer's edge it came back as a
+  // sliver somewhere on the layer, far from what the user drew, or as
+  // nothing, depending on how long the snake ran.
+  expect_done_messages(0);
+  expect_calling_errors();  // GIMP 2.10 prints a failed call under "Calling error"
+  const std::vector<double> beside = {5,  5,   5,  5,   5,  5,   90, 5,   90, 5,   90, 5,
+                                      90, 150, 90, 150, 90, 150, 5,  150, 5,  150, 5,  150};
+  for (const int32_t iterations : {50, 300}) {
+    for (const bool from_path : {false, true}) {
+      const std::string what =
+          format("%s, %d iterations", from_path ? "a path" : "a selection", iterations);
+      const TestImage img = make_image(200, 160, GIMP_RGB, GIMP_RGB_IMAGE);
+      const gint32 layer =
+          gimp_layer_new(img.image, "right", 100, 100, GIMP_RGB_IMAGE, 100, GIMP_LAYER_MODE_NORMAL);
+      gimp_image_insert_layer(img.image, layer, 0, 0);
+      fill_drawable(layer, [](int x, int y, guchar* p) {
+        p[0] = p[1] = p[2] = (x - 50) * (x - 50) + (y - 50) * (y - 50) <= 25 * 25 ? 40 : 220;
+      });
+      gimp_layer_set_offsets(layer, 100, 30);
+      gint32 path = -1;
+      if (from_path) {
+        path = add_path(img.image, "user path", {beside}, false, 0);
+      } else {
+        gimp_image_select_rectangle(img.image, GIMP_CHANNEL_OP_REPLACE, 5, 5, 85, 145);
+      }
+      const std::vector<guchar> mask = selection_mask(img.image);
+      const ImageState before = image_state(img.image);
+      SettingArguments arguments;
+      arguments.iterations = iterations;
+      std::string message;
+      const int status =
+          call_procedure(BASIC, GIMP_RUN_NONINTERACTIVE, img.image, layer, arguments, 16, &message);
+      std::printf("%s beside the layer: status %d, \"%s\"\n", what.c_str(), status,
+                  message.c_str());
+      checks.expect(status == GIMP_PDB_EXECUTION_ERROR && !message.empty(),
+                    format("%s: an execution error with a message (%d)", what.c_str(), status));
+      checks.expect(image_state(img.image) == before && selection_mask(img.image) == mask,
+                    what + ": the selection is as it was: " + describe(image_state(img.image)));
+      if (path != -1) {
+        bool closed = true;
+        const std::vector<gint32> strokes = strokes_of(path);
+        checks.expect(
+            strokes.size() == 1 && stroke_points(path, strokes[0], &closed) == beside && !closed,
+            what + ": the user's stroke is as it was, still open");
+      }
+      gimp_image_delete(img.image);
+    }
+  }
+}

@@ -326,6 +326,50 @@ SCENARIO(offset_layer_result_lies_on_its_pixels) {
                 "the frame of an unreadable layer lies around it in the image");
 }
 
+SCENARIO(layer_wholly_off_the_canvas_is_refused) {
+  // Nothing of such a layer can be selected: a run from its frame used to
+  // report success with nothing selected, one from a selection on the
+  // canvas failed only after tracing it, with a message about the outline.
+  expect_done_messages(0);
+  expect_calling_errors();  // GIMP 2.10 prints a failed call under "Calling error"
+  struct Case {
+    int x, y;  // the layer's offsets on a 200 x 160 canvas
+    bool selection;
+  };
+  const Case cases[] = {
+      {500, 500, false}, {-300, -200, false}, {200, 0, false}, {0, -100, false}, {500, 500, true},
+  };
+  for (const Case& c : cases) {
+    const TestImage img = make_image(200, 160, GIMP_RGB, GIMP_RGB_IMAGE);
+    const gint32 layer =
+        gimp_layer_new(img.image, "away", 120, 100, GIMP_RGB_IMAGE, 100, GIMP_LAYER_MODE_NORMAL);
+    gimp_image_insert_layer(img.image, layer, 0, 0);
+    fill_drawable(layer, [](int x, int y, guchar* pixel) {
+      const guchar value = kDisc.contains(x + 0.5, y + 0.5) ? 40 : 220;
+      for (int k = 0; k < 3; ++k) pixel[k] = value;
+    });
+    gimp_layer_set_offsets(layer, c.x, c.y);
+    if (c.selection) gimp_image_select_ellipse(img.image, GIMP_CHANNEL_OP_REPLACE, 20, 20, 90, 80);
+    const std::vector<guchar> mask = selection_mask(img.image);
+    const ImageState before = image_state(img.image);
+    gimp_image_clean_all(img.image);
+    SettingArguments arguments;
+    arguments.export_path = 1;
+    std::string message;
+    const int status =
+        call_procedure(BASIC, GIMP_RUN_NONINTERACTIVE, img.image, layer, arguments, 16, &message);
+    const std::string what =
+        format("a layer at (%d, %d), %s", c.x, c.y, c.selection ? "a selection" : "its frame");
+    std::printf("%s: status %d, \"%s\"\n", what.c_str(), status, message.c_str());
+    checks.expect(status == GIMP_PDB_EXECUTION_ERROR && !message.empty(),
+                  format("%s: an execution error with a message (%d)", what.c_str(), status));
+    checks.expect(image_state(img.image) == before && selection_mask(img.image) == mask,
+                  what + ": the image is as it was: " + describe(image_state(img.image)));
+    checks.expect(!gimp_image_is_dirty(img.image), what + ": no undo step is left");
+    gimp_image_delete(img.image);
+  }
+}
+
 SCENARIO(crossed_tension_and_flexure_arguments) {
   const TestImage img = disc_image(120, 100, kDisc, 40, 220);
   SettingArguments arguments;
