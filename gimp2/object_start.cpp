@@ -20,10 +20,14 @@ constexpr gdouble FLATTENING = 0.25;
 }  // namespace
 
 ByteMask first_stroke_coverage(gint32 image, const DrawableArea& area) {
+  // Each list is fetched before its count is read: as arguments of one call
+  // the count could be read first, still 0, and every path be missed.
   gint count = 0;
-  const std::optional<gint32> path = first_of(gimp_image_get_vectors(image, &count), count);
+  gint* paths = gimp_image_get_vectors(image, &count);
+  const std::optional<gint32> path = first_of(paths, count);
   if (!path) return {};
-  const std::optional<gint32> stroke = first_of(gimp_vectors_get_strokes(*path, &count), count);
+  gint* strokes = gimp_vectors_get_strokes(*path, &count);
+  const std::optional<gint32> stroke = first_of(strokes, count);
   if (!stroke) return {};
 
   gint values = 0;

@@ -342,6 +342,67 @@ SCENARIO(object_starts_from_the_first_path_and_leaves_it) {
       "the path is as the user left it, still open");
 }
 
+SCENARIO(object_path_start_is_what_the_first_stroke_encloses) {
+  expect_calling_errors();
+  // Two discs: the frame finds both, a stroke around the left one only that
+  // one, and a stroke that encloses no pixel of the layer nothing at all.
+  const Disc left{45, 64, 24}, right{120, 64, 22};
+  auto anchors = [](std::initializer_list<std::pair<double, double>> points) {
+    std::vector<double> controls;
+    for (const auto& [x, y] : points)
+      for (int k = 0; k < 3; ++k) controls.insert(controls.end(), {x, y});
+    return controls;
+  };
+  const std::vector<double> around_left = anchors({{12, 28}, {82, 28}, {82, 100}, {12, 100}});
+  enum class Expect { left, both, refused };
+  struct Case {
+    const char* what;
+    std::vector<std::vector<double>> first_path;  // no strokes: a path without any
+    bool closed;
+    Expect expect;
+  };
+  const Case cases[] = {
+      {"a closed stroke around the left disc", {around_left}, true, Expect::left},
+      {"an open stroke around it, read as closed", {around_left}, false, Expect::left},
+      {"an empty first path: the frame", {}, true, Expect::both},
+      {"a stroke off the canvas",
+       {anchors({{200, 150}, {300, 150}, {300, 250}, {200, 250}})},
+       true,
+       Expect::refused},
+      {"a stroke along a line", {anchors({{20, 20}, {80, 64}, {140, 108}})}, true, Expect::refused},
+      {"a stroke of one anchor", {anchors({{45, 64}})}, false, Expect::refused},
+  };
+  for (const Case& c : cases) {
+    const TestImage img =
+        make_image(170, 128, GIMP_RGB, GIMP_RGB_IMAGE, [&](int x, int y, guchar* p) {
+          p[0] = p[1] = p[2] =
+              left.contains(x + 0.5, y + 0.5) || right.contains(x + 0.5, y + 0.5) ? 40 : 215;
+        });
+    add_path(img.image, "Later path", {around_left}, true, 0);
+    add_path(img.image, "First path", c.first_path, c.closed, 0);
+    const ImageState before = image_state(img.image);
+    const ObjectCall call = call_object(GIMP_RUN_NONINTERACTIVE, img.image, img.layer);
+    if (c.expect == Expect::refused) {
+      checks.expect(call.status == GIMP_PDB_EXECUTION_ERROR && !call.message.empty(),
+                    format("%s: an error with a message (%d \"%s\")", c.what, call.status,
+                           call.message.c_str()));
+      checks.expect(
+          image_state(img.image) == before,
+          format("%s: the image is as before: ", c.what) + describe(image_state(img.image)));
+      continue;
+    }
+    const bool both = c.expect == Expect::both;
+    const double iou = selection_iou(img.image, [&](double x, double y) {
+      return left.contains(x, y) || (both && right.contains(x, y));
+    });
+    std::printf("%s: IoU %.3f\n", c.what, iou);
+    checks.expect(call.status == SUCCESS && iou >= 0.95,
+                  format("%s: %s selected (status %d \"%s\", IoU %.3f)", c.what,
+                         both ? "both discs" : "the left disc alone", call.status,
+                         call.message.c_str(), iou));
+  }
+}
+
 // Two discs inside the start; the hints mark the right one as background.
 // `shift` moves the layer that far right on a canvas that much wider, and
 // `in_mask` keeps the hints in the layer's own mask, whose pixel (x, y) is
