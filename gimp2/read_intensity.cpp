@@ -92,6 +92,32 @@ BufferPtr blurred(GeglBuffer* source, const PixelLayout& layout, double radius) 
   return result;
 }
 
+// Whether the stored components can be NaN or infinite (the float types).
+bool may_hold_non_finite(const PixelLayout& layout) {
+  const std::string type = layout.type;
+  return type == "half" || type == "float" || type == "double";
+}
+
+// A copy whose NaN and infinite components are what the unblurred read
+// makes of them (NaN and minus infinity 0, infinity 1): the blur adds each
+// pixel into its neighbours' sums, so a single one of them would otherwise
+// reach far across the layer and leave the snake nothing to see. Finite
+// values are copied as they are, in a type that holds each exactly.
+BufferPtr finite_copy(GeglBuffer* source, const PixelLayout& layout) {
+  BufferPtr copy(gegl_buffer_new(gegl_buffer_get_extent(source), stored_format(layout)));
+  gegl_buffer_copy(source, nullptr, GEGL_ABYSS_NONE, copy.get(), nullptr);
+  const Babl* exact = format_of(layout, layout.alpha, layout.gamma, "double");
+  const int components = babl_format_get_n_components(exact);
+  GeglBufferIterator* it = gegl_buffer_iterator_new(copy.get(), nullptr, 0, exact,
+                                                    GEGL_ACCESS_READWRITE, GEGL_ABYSS_NONE, 1);
+  while (gegl_buffer_iterator_next(it)) {
+    auto* values = static_cast<double*>(it->items[0].data);
+    for (gint k = 0; k < it->length * components; ++k)
+      if (!std::isfinite(values[k])) values[k] = values[k] > 0.0 ? 1.0 : 0.0;
+  }
+  return copy;
+}
+
 // Where flattening composites: legacy layer modes in perceptual RGB, the
 // others in linear RGB, unless the layer names its own space.
 bool composites_linear(gint32 drawable) {
@@ -182,6 +208,7 @@ std::optional<IntGrid> read_intensity(gint32 drawable, std::optional<double> blu
   BufferPtr buffer(gimp_drawable_get_buffer(drawable));
   if (!buffer) return std::nullopt;
   if (blur_radius && *blur_radius >= 0.0 && *blur_radius <= BLUR_RADIUS_MAX) {
+    if (may_hold_non_finite(layout)) buffer = finite_copy(buffer.get(), layout);
     buffer = blurred(buffer.get(), layout, *blur_radius);
   }
   return intensities(buffer.get(), drawable, layout);

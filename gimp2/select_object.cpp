@@ -1,5 +1,7 @@
 #include "gimp2/select_object.h"
 
+#include <gegl.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdlib>
@@ -196,6 +198,25 @@ void select_path(gint32 path) {
   gimp_vectors_to_selection(path, GIMP_CHANNEL_OP_REPLACE, TRUE, FALSE, 0.0, 0.0);
 }
 
+// Whether the image's selection holds a pixel: one selected at least half,
+// where the host draws its outline. The antialiasing leaves a faint sliver
+// along an outline that encloses no pixel, which selects nothing a user can
+// see. Read through GEGL in the mask's own linear values.
+bool selection_holds_a_pixel(gint32 image) {
+  gboolean any = FALSE;
+  gint x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  gimp_selection_bounds(image, &any, &x1, &y1, &x2, &y2);
+  if (!any) return false;
+  gegl_init(nullptr, nullptr);  // already set up by the pixel read, but for indexed layers
+  GeglBuffer* buffer = gimp_drawable_get_buffer(gimp_image_get_selection(image));
+  const GeglRectangle bounds = {x1, y1, x2 - x1, y2 - y1};
+  std::vector<guchar> values(static_cast<size_t>(bounds.width) * bounds.height);
+  gegl_buffer_get(buffer, &bounds, 1.0, babl_format("Y u8"), values.data(), GEGL_AUTO_ROWSTRIDE,
+                  GEGL_ABYSS_NONE);
+  g_object_unref(buffer);
+  return std::any_of(values.begin(), values.end(), [](guchar v) { return v >= 128; });
+}
+
 // The selection the result path makes, as a copy outside the image (held by
 // the guard), or nothing when it holds no pixel. Found with the undo stack
 // frozen, the path taken out and the selection put back, so a result that
@@ -209,7 +230,7 @@ std::optional<gint32> selection_of_result(gint32 image, const std::vector<Stroke
   const gint32 path = result_path(image, strokes, guard);
   select_path(path);
   std::optional<gint32> made;
-  if (!gimp_selection_is_empty(image)) {
+  if (selection_holds_a_pixel(image)) {
     made = gimp_channel_copy(selection);
     guard.held(*made);
   }

@@ -9,6 +9,7 @@
 #include "core/object/cut_stage.h"
 #include "core/object/features.h"
 #include "core/object/full_size_cut.h"
+#include "core/object/gmm.h"
 #include "core/object/learning.h"
 #include "core/object/outline.h"
 #include "core/object/parallel.h"
@@ -161,6 +162,18 @@ ObjectResult select_object_region(const ObjectImage& image, const ObjectStart& s
   int64_t start_area = 0;
   for (uint8_t v : wk.start) start_area += v;
   if (start_area < 9) return refused(N_("The start is too small to hold an object"));
+  // A start that leaves fewer working pixels outside than a mixture has
+  // parts (a pixel or two short of the whole layer, averaged away here)
+  // says nothing about the ground either: the ground's first model would
+  // have that few parts, and every refit keeps the parts it starts from,
+  // however much ground it learns from later. The frame, as for the whole.
+  if (!frame && static_cast<int64_t>(wk.size()) - start_area < GmmSettings{}.components) {
+    frame = true;
+    box = {0, 0, w - 1, h - 1};
+    wk = make_working_copy(image, start, hints, params, box, frame, threads);
+    start_area = 0;
+    for (uint8_t v : wk.start) start_area += v;
+  }
   Features all, fine;
   {
     const LabPlanes lab = lab_planes(wk.image, threads);

@@ -254,6 +254,37 @@ TEST(SelectObjectRegion, OddValuesOfAFloatLayerDoNotSpoilTheRest) {
   }
 }
 
+TEST(SelectObjectRegion, AStartOfAllButAFewPixelsFindsWhatTheFrameFinds) {
+  // A mid-grey disc on a ground of dark and light stripes, larger than the
+  // working copy, so that a pixel or two left out of an otherwise whole
+  // start average down to one working pixel or none: too little to learn a
+  // ground of two looks from.
+  const int32_t w = 420, h = 340;
+  Scene s = paint(w, h, 0.5f, 0.f, 0.05f, disc(200, 170, 90));
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x) {
+      const size_t i = static_cast<size_t>(y) * w + x;
+      if (!s.truth.values[i]) s.image.pixels[i] = (x / 8) % 2 ? 0.85f : 0.15f;
+    }
+  const ObjectResult whole = select_object_region(s.image, frame(), nullptr, {}, 4);
+  ASSERT_EQ(whole.status, ObjectStatus::done);
+  const double frame_score = iou(whole.coverage, s.truth);
+  std::printf("frame: IoU %.4f\n", frame_score);
+  for (int32_t k = 0; k < 24; ++k) {
+    const int32_t x = (k * 37) % w, y = k % 2 ? (k * 3) % 40 : h - 1 - (k * 5) % 40;
+    const int32_t side = 1 + k % 2;
+    SCOPED_TRACE(testing::Message()
+                 << "all but " << side << "x" << side << " at " << x << ", " << y);
+    ObjectStart start{{w, h, std::vector<uint8_t>(static_cast<size_t>(w) * h, 255)}, false};
+    for (int32_t yy = y; yy < std::min(h, y + side); ++yy)
+      for (int32_t xx = x; xx < std::min(w, x + side); ++xx)
+        start.inside.values[static_cast<size_t>(yy) * w + xx] = 0;
+    const ObjectResult r = select_object_region(s.image, start, nullptr, {}, 4);
+    ASSERT_EQ(r.status, ObjectStatus::done);
+    EXPECT_GE(iou(r.coverage, s.truth), frame_score - 0.01);
+  }
+}
+
 TEST(SelectObjectRegion, WhereNothingStandsOutTheStartIsKept) {
   // On one grey, or on noise without an object in it, the models tell
   // nothing apart and the engine falls back to the start. The full-size pass

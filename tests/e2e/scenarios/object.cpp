@@ -171,8 +171,7 @@ constexpr double kHorseOnGrassGrown = 0.925;
 constexpr double kHorseOnGrassEllipse = 0.895;
 
 SCENARIO(object_horse_on_grass_from_the_grown_mask) {
-  expect_photo(checks, "horse_grass.png", "horse_grown.png", "horse_truth.png",
-               kHorseOnGrassGrown);
+  expect_photo(checks, "horse_grass.png", "horse_grown.png", "horse_truth.png", kHorseOnGrassGrown);
 }
 
 SCENARIO(object_horse_on_grass_from_a_loose_ellipse) {
@@ -342,44 +341,87 @@ SCENARIO(object_starts_from_the_first_path_and_leaves_it) {
       "the path is as the user left it, still open");
 }
 
-SCENARIO(object_path_start_is_where_the_path_lies) {
+SCENARIO(object_path_beside_the_layer_is_refused) {
   expect_calling_errors();
-  // Two discs: a frame would bring both back, the path encloses one only.
+  // A path on the canvas beside a layer that does not fill it encloses none
+  // of the layer's pixels: nothing to start from, as for a selection there.
   const Disc left{45, 64, 24}, right{120, 64, 22};
-  auto two_discs = [&] {
-    return make_image(170, 128, GIMP_RGB, GIMP_RGB_IMAGE, [&](int x, int y, guchar* p) {
-      p[0] = p[1] = p[2] =
-          left.contains(x + 0.5, y + 0.5) || right.contains(x + 0.5, y + 0.5) ? 40 : 215;
-    });
+  const TestImage img =
+      make_image(170, 128, GIMP_RGB, GIMP_RGB_IMAGE, [&](int x, int y, guchar* p) {
+        p[0] = p[1] = p[2] =
+            left.contains(x + 0.5, y + 0.5) || right.contains(x + 0.5, y + 0.5) ? 40 : 215;
+      });
+  gimp_image_resize(img.image, 270, 128, 100, 0);
+  const std::vector<double> beside = {5,  10,  5,  10,  5,  10,  90, 10,  90, 10,  90, 10,
+                                      90, 118, 90, 118, 90, 118, 5,  118, 5,  118, 5,  118};
+  add_path(img.image, "User path", {beside}, true, 0);
+  const ImageState before = image_state(img.image);
+  const ObjectCall call = call_object(GIMP_RUN_NONINTERACTIVE, img.image, img.layer);
+  checks.expect(call.status == GIMP_PDB_EXECUTION_ERROR && !call.message.empty(),
+                format("a path off the layer fails with a message (%d \"%s\")", call.status,
+                       call.message.c_str()));
+  checks.expect(image_state(img.image) == before,
+                "the image is as before: " + describe(image_state(img.image)));
+}
+
+SCENARIO(object_path_start_is_what_the_first_stroke_encloses) {
+  expect_calling_errors();
+  // Two discs: the frame finds both, a stroke around the left one only that
+  // one, and a stroke that encloses no pixel of the layer nothing at all.
+  const Disc left{45, 64, 24}, right{120, 64, 22};
+  auto anchors = [](std::initializer_list<std::pair<double, double>> points) {
+    std::vector<double> controls;
+    for (const auto& [x, y] : points)
+      for (int k = 0; k < 3; ++k) controls.insert(controls.end(), {x, y});
+    return controls;
   };
-  auto square = [](double x0, double y0, double x1, double y1) {
-    return std::vector<double>{x0, y0, x0, y0, x0, y0, x1, y0, x1, y0, x1, y0,
-                               x1, y1, x1, y1, x1, y1, x0, y1, x0, y1, x0, y1};
+  const std::vector<double> around_left = anchors({{12, 28}, {82, 28}, {82, 100}, {12, 100}});
+  enum class Expect { left, both, refused };
+  struct Case {
+    const char* what;
+    std::vector<std::vector<double>> first_path;  // no strokes: a path without any
+    bool closed;
+    Expect expect;
   };
-  {
-    const TestImage img = two_discs();
-    add_path(img.image, "User path", {square(10, 25, 85, 103)}, true, 0);
-    const ObjectCall call = call_object(GIMP_RUN_NONINTERACTIVE, img.image, img.layer);
-    checks.expect(call.status == SUCCESS,
-                  "around the left disc: the run succeeds: " + call.message);
-    const double iou =
-        selection_iou(img.image, [&](double x, double y) { return left.contains(x, y); });
-    std::printf("from a path around the left disc: IoU %.3f\n", iou);
-    checks.expect(iou >= 0.95, format("only the disc inside the path is selected (IoU %.3f)", iou));
-  }
-  {
-    // A path beside a layer that does not fill the canvas encloses none of
-    // its pixels: nothing to start from, as for a selection there.
-    const TestImage img = two_discs();
-    gimp_image_resize(img.image, 270, 128, 100, 0);
-    add_path(img.image, "User path", {square(5, 10, 90, 118)}, true, 0);
+  const Case cases[] = {
+      {"a closed stroke around the left disc", {around_left}, true, Expect::left},
+      {"an open stroke around it, read as closed", {around_left}, false, Expect::left},
+      {"an empty first path: the frame", {}, true, Expect::both},
+      {"a stroke off the canvas",
+       {anchors({{200, 150}, {300, 150}, {300, 250}, {200, 250}})},
+       true,
+       Expect::refused},
+      {"a stroke along a line", {anchors({{20, 20}, {80, 64}, {140, 108}})}, true, Expect::refused},
+      {"a stroke of one anchor", {anchors({{45, 64}})}, false, Expect::refused},
+  };
+  for (const Case& c : cases) {
+    const TestImage img =
+        make_image(170, 128, GIMP_RGB, GIMP_RGB_IMAGE, [&](int x, int y, guchar* p) {
+          p[0] = p[1] = p[2] =
+              left.contains(x + 0.5, y + 0.5) || right.contains(x + 0.5, y + 0.5) ? 40 : 215;
+        });
+    add_path(img.image, "Later path", {around_left}, true, 0);
+    add_path(img.image, "First path", c.first_path, c.closed, 0);
     const ImageState before = image_state(img.image);
     const ObjectCall call = call_object(GIMP_RUN_NONINTERACTIVE, img.image, img.layer);
-    checks.expect(call.status == GIMP_PDB_EXECUTION_ERROR && !call.message.empty(),
-                  format("a path off the layer fails with a message (%d \"%s\")", call.status,
-                         call.message.c_str()));
-    checks.expect(image_state(img.image) == before,
-                  "the image is as before: " + describe(image_state(img.image)));
+    if (c.expect == Expect::refused) {
+      checks.expect(call.status == GIMP_PDB_EXECUTION_ERROR && !call.message.empty(),
+                    format("%s: an error with a message (%d \"%s\")", c.what, call.status,
+                           call.message.c_str()));
+      checks.expect(
+          image_state(img.image) == before,
+          format("%s: the image is as before: ", c.what) + describe(image_state(img.image)));
+      continue;
+    }
+    const bool both = c.expect == Expect::both;
+    const double iou = selection_iou(img.image, [&](double x, double y) {
+      return left.contains(x, y) || (both && right.contains(x, y));
+    });
+    std::printf("%s: IoU %.3f\n", c.what, iou);
+    checks.expect(call.status == SUCCESS && iou >= 0.95,
+                  format("%s: %s selected (status %d \"%s\", IoU %.3f)", c.what,
+                         both ? "both discs" : "the left disc alone", call.status,
+                         call.message.c_str(), iou));
   }
 }
 

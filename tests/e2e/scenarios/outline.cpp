@@ -3,6 +3,7 @@
 // outlines that enclose nothing.
 
 #include <algorithm>
+#include <cmath>
 
 #include "../driver/host.h"
 #include "../driver/scenario.h"
@@ -195,5 +196,59 @@ SCENARIO(outline_beside_the_layer_is_refused) {
       }
       gimp_image_delete(img.image);
     }
+  }
+}
+
+SCENARIO(outline_of_no_area_over_an_object_leaves_the_selection) {
+  expect_done_messages(0);
+  expect_calling_errors();
+  // Over a disc the image force keeps such outlines from shrinking to a
+  // point: they end as slivers of no area, whose antialiased edge selects
+  // no pixel even half. That is no result: the run fails and changes nothing.
+  struct Case {
+    const char* what;
+    std::vector<double> stroke;  // a first path's first stroke; empty: specks selected
+  } cases[] = {
+      {"a stroke along a line across the disc",
+       {30, 20, 30, 20, 30, 20, 80, 64, 80, 64, 80, 64, 135, 110, 135, 110, 135, 110}},
+      {"a selection of one-pixel specks over the disc", {}},
+  };
+  for (const Case& c : cases) {
+    const TestImage img =
+        make_image(160, 128, GIMP_RGB, GIMP_RGB_IMAGE, [](int x, int y, guchar* p) {
+          p[0] = p[1] = p[2] = std::hypot(x + 0.5 - 80, y + 0.5 - 64) <= 34 ? 40 : 220;
+        });
+    gint32 path = -1;
+    if (c.stroke.empty()) {
+      for (int y = 0; y < 128; y += 7)
+        for (int x = 0; x < 160; x += 7)
+          gimp_image_select_rectangle(img.image, GIMP_CHANNEL_OP_ADD, x, y, 1, 1);
+    } else {
+      path = add_path(img.image, "user path", {c.stroke}, false, 0);
+    }
+    SettingArguments arguments;
+    arguments.export_path = 1;
+    const std::vector<guchar> mask = selection_mask(img.image);
+    const ImageState before = image_state(img.image);
+    std::string message;
+    const int status = call_procedure(BASIC, GIMP_RUN_NONINTERACTIVE, img.image, img.layer,
+                                      arguments, 16, &message);
+    std::printf("%s: status %d, \"%s\"\n", c.what, status, message.c_str());
+    checks.expect(status == GIMP_PDB_EXECUTION_ERROR &&
+                      message.find("encloses no pixel") != std::string::npos,
+                  format("%s: an execution error that says why (status %d, \"%s\")", c.what, status,
+                         message.c_str()));
+    checks.expect(selection_mask(img.image) == mask,
+                  format("%s: the selection is as it was", c.what));
+    checks.expect(image_state(img.image) == before,
+                  format("%s: no path kept: ", c.what) + describe(image_state(img.image)));
+    if (path != -1) {
+      bool closed = true;
+      const std::vector<gint32> strokes = strokes_of(path);
+      checks.expect(
+          strokes.size() == 1 && stroke_points(path, strokes[0], &closed) == c.stroke && !closed,
+          format("%s: the user's stroke is as it was", c.what));
+    }
+    gimp_image_delete(img.image);
   }
 }

@@ -1,7 +1,10 @@
 // What a user sees of a selection run: where the outline comes from, what
 // the image holds afterwards, and whether the selection finds the object.
 
+#include <gegl.h>
+
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -211,6 +214,60 @@ SCENARIO(blur_changes_neither_layers_nor_user_pixels) {
       "a run whose blur fails still succeeds");
   checks.expect(!image_state(img.image).selection_empty, "and still selects");
   checks.expect(image_state(img.image).layers == before.layers, "the layer stack is as before");
+}
+
+SCENARIO(blurred_float_layer_with_a_nan_or_infinite_pixel_selects_as_without_it) {
+  // One odd pixel in a corner of a float layer, far from the object: the
+  // blur must not carry it over the layer and leave the snake nothing to see.
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  struct Case {
+    const char* what;
+    float value;
+    bool in_alpha;
+  } cases[] = {{"NaN colour", nan, false},
+               {"infinite colour", inf, false},
+               {"minus infinite colour", -inf, false},
+               {"NaN alpha", nan, true},
+               {"infinite alpha", inf, true}};
+  SettingArguments blurred;
+  blurred.gaussian_blur = 1;
+  auto float_disc = [] {
+    const TestImage img = disc_image(120, 100, kDisc, 40, 220, GIMP_RGBA_IMAGE);
+    gimp_image_convert_precision(img.image, GIMP_PRECISION_FLOAT_LINEAR);
+    select_rough_ellipse(img.image);
+    return img;
+  };
+  auto selected = [](gint32 image) {
+    std::vector<bool> inside;
+    for (guchar v : selection_mask(image)) inside.push_back(v >= 128);
+    return inside;
+  };
+  const TestImage clean = float_disc();
+  call_procedure(BASIC, GIMP_RUN_NONINTERACTIVE, clean.image, clean.layer, blurred);
+  const std::vector<bool> expected = selected(clean.image);
+  gegl_init(nullptr, nullptr);
+  for (const Case& c : cases) {
+    const TestImage img = float_disc();
+    std::array<float, 4> pixel = {0.8f, 0.8f, 0.8f, 1.f};
+    for (size_t k = c.in_alpha ? 3 : 0; k < (c.in_alpha ? 4u : 3u); ++k) pixel[k] = c.value;
+    GeglBuffer* buffer = gimp_drawable_get_buffer(img.layer);
+    const GeglRectangle corner = {4, 4, 1, 1};
+    gegl_buffer_set(buffer, &corner, 0, babl_format("RGBA float"), pixel.data(),
+                    GEGL_AUTO_ROWSTRIDE);
+    g_object_unref(buffer);
+    const int status =
+        call_procedure(BASIC, GIMP_RUN_NONINTERACTIVE, img.image, img.layer, blurred);
+    const std::vector<bool> got = selected(img.image);
+    long both = 0, either = 0;
+    for (size_t i = 0; i < got.size() && i < expected.size(); ++i)
+      both += got[i] && expected[i], either += got[i] || expected[i];
+    const double iou = either == 0 ? 0.0 : static_cast<double>(both) / either;
+    std::printf("%s: IoU with the clean layer's selection %.3f\n", c.what, iou);
+    checks.expect(status == SUCCESS && iou >= 0.97,
+                  format("%s: the selection is the clean layer's (status %d, IoU %.3f)", c.what,
+                         status, iou));
+  }
 }
 
 SCENARIO(indexed_image_keeps_the_initial_outline) {
