@@ -160,7 +160,9 @@ SCENARIO(noninteractive_with_fifteen_arguments_is_a_calling_error) {
 }
 
 SCENARIO(last_values_use_what_an_interactive_call_stored) {
-  const TestImage img = small_image();
+  // Large enough that the stored record's strong tension leaves an outline
+  // with pixels inside on a flat layer: a sliver would be refused.
+  const TestImage img = make_image(64, 48, GIMP_RGB, GIMP_RGB_IMAGE);
   checks.expect(call_procedure(ADVANCED, GIMP_RUN_WITH_LAST_VALS, img.image, img.layer) == SUCCESS,
                 "last values with nothing stored succeed (defaults)");
   expect_nothing_stored(checks, "after a last-values call");
