@@ -151,7 +151,9 @@ ObjectResult select_object_region(const ObjectImage& image, const ObjectStart& s
           box.y0 = std::min(box.y0, y), box.y1 = std::max(box.y1, y);
         }
       }
-    if (area == 0) return refused(N_("The start is empty"));
+    if (area == 0)
+      return refused(
+          N_("No pixel of the drawable is even half inside the start: nothing to select from"));
     if (area < kMinStart) return refused(N_("The start is too small to hold an object"));
     if (area == static_cast<int64_t>(n)) frame = true;  // nothing outside it to learn from
   }
@@ -161,7 +163,10 @@ ObjectResult select_object_region(const ObjectImage& image, const ObjectStart& s
   Work wk = make_working_copy(image, start, hints, params, box, frame, threads);
   int64_t start_area = 0;
   for (uint8_t v : wk.start) start_area += v;
-  if (start_area < 9) return refused(N_("The start is too small to hold an object"));
+  // Specks or a thin ring that add up to many drawable pixels can average
+  // away on the working copy: say so, not merely "too small".
+  if (start_area < 9)
+    return refused(N_("The start is too thin or too scattered to hold an object at this size"));
   // A start that leaves fewer working pixels outside than a mixture has
   // parts (a pixel or two short of the whole layer, averaged away here)
   // says nothing about the ground either: the ground's first model would

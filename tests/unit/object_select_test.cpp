@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "core/object/outline.h"
 #include "object_scenes.h"
@@ -332,6 +333,7 @@ TEST(SelectObjectRegion, RefusesDegenerateInputWithAReason) {
     ObjectStart start;
     ObjectParams params;
     std::vector<Hint> hints;
+    const char* says = "";  // a word the reason must hold
   };
   const float nan = std::nanf("");
   ObjectParams bad_smooth, bad_reach, bad_effort, bad_pull;
@@ -345,12 +347,24 @@ TEST(SelectObjectRegion, RefusesDegenerateInputWithAReason) {
   two_channels.channels = 2;
   ByteMask few{64, 48, std::vector<uint8_t>(64 * 48, 0)};
   for (int i = 0; i < 5; ++i) few.values[24 * 64 + 30 + i] = 255;
+  // Thousands of one-pixel specks on a large drawable: the working copy
+  // averages them away.
+  const Scene large = paint(1200, 900, 0.2f, 0.8f, 0.f, disc(600, 450, 200));
+  ByteMask specks{1200, 900, std::vector<uint8_t>(1200 * 900, 0)};
+  for (int y = 0; y < 900; y += 6)
+    for (int x = 0; x < 1200; x += 6) specks.values[static_cast<size_t>(y) * 1200 + x] = 255;
   const std::vector<Case> cases = {
       {__LINE__, {1, 1, 1, false, {0.5f}}, {{1, 1, {255}}, false}, {}, {}},
       {__LINE__, {1, 40, 1, false, std::vector<float>(40, 0.5f)}, {{}, true}, {}, {}},
       {__LINE__, {40, 1, 3, false, std::vector<float>(120, 0.5f)}, {{}, true}, {}, {}},
-      {__LINE__, ok.image, {{64, 48, std::vector<uint8_t>(64 * 48, 0)}, false}, {}, {}},
-      {__LINE__, ok.image, {few, false}, {}, {}},
+      {__LINE__,
+       ok.image,
+       {{64, 48, std::vector<uint8_t>(64 * 48, 0)}, false},
+       {},
+       {},
+       "even half"},
+      {__LINE__, ok.image, {few, false}, {}, {}, "too small"},
+      {__LINE__, large.image, {specks, false}, {}, {}, "scattered"},
       {__LINE__, ok.image, {{32, 24, std::vector<uint8_t>(32 * 24, 255)}, false}, {}, {}},
       {__LINE__, ok.image, ok_start, bad_smooth, {}},
       {__LINE__, ok.image, ok_start, bad_reach, {}},
@@ -367,6 +381,7 @@ TEST(SelectObjectRegion, RefusesDegenerateInputWithAReason) {
     EXPECT_EQ(r.status, ObjectStatus::refused);
     ASSERT_NE(r.reason, nullptr);
     EXPECT_GT(std::strlen(r.reason), 0u);
+    EXPECT_NE(std::string(r.reason).find(c.says), std::string::npos) << r.reason;
   }
   // A start covering everything works as a frame; an RGBA drawable works.
   ObjectImage rgba{64, 48, 4, true, {}};
