@@ -362,6 +362,36 @@ def scenario_outline_that_encloses_nothing_leaves_the_selection():
                   % (what, len(strokes), closed))
 
 
+def scenario_outline_of_no_area_over_an_object_leaves_the_selection():
+    # Over a disc the image force keeps such outlines from shrinking to a
+    # point: they end as slivers of no area, whose antialiased edge selects
+    # no pixel even half. That is no result: the run fails and changes nothing.
+    line = [30, 20, 30, 20, 30, 20, 80, 64, 80, 64, 80, 64, 135, 110, 135, 110, 135, 110]
+    for what, stroke in (("a stroke along a line across the disc", line),
+                         ("a selection of one-pixel specks over the disc", None)):
+        image, layer = disc_image(160, 128, Disc(80, 64, 34))
+        path = None
+        if stroke is None:
+            for y in range(0, 128, 7):
+                for x in range(0, 160, 7):
+                    image.select_rectangle(Gimp.ChannelOps.ADD, x, y, 1, 1)
+        else:
+            path = add_path(image, "user path", [stroke], False)
+        mask = selection_mask(image)
+        names = path_names(image)
+        status = call(BASIC, image, [layer], export_path=1)
+        message = PDB.get_last_error()
+        print("%s: %s, \"%s\"" % (what, status, message))
+        check(status == Gimp.PDBStatusType.EXECUTION_ERROR and "encloses no pixel" in message,
+              "%s: an execution error that says why (%s: %s)" % (what, status, message))
+        check(selection_mask(image) == mask, "%s: the selection is as it was" % what)
+        check(path_names(image) == names, "%s: no path is kept: %r" % (what, path_names(image)))
+        if path is not None:
+            strokes = path.get_strokes()
+            check(len(strokes) == 1 and stroke_points(path, strokes[0]) == (stroke, False),
+                  "%s: the user's stroke is as it was, still open" % what)
+
+
 def scenario_gvf_iterations_above_the_limit_are_a_calling_error():
     image, layer = disc_image()
     for iterations in (100001, 2147483617, 2147483647):
