@@ -10,6 +10,7 @@
 
 #include "core/geometry/frame_contour.h"
 #include "core/geometry/stroke.h"
+#include "core/procedures/selected_pixel.h"
 #include "core/procedures/snake_settings.h"
 #include "gimp2/fault_point.h"
 #include "gimp2/host_progress.h"
@@ -198,10 +199,8 @@ void select_path(gint32 path) {
   gimp_vectors_to_selection(path, GIMP_CHANNEL_OP_REPLACE, TRUE, FALSE, 0.0, 0.0);
 }
 
-// Whether the image's selection holds a pixel: one selected at least half,
-// where the host draws its outline. The antialiasing leaves a faint sliver
-// along an outline that encloses no pixel, which selects nothing a user can
-// see. Read through GEGL in the mask's own linear values.
+// Whether the image's selection holds a pixel (mask_selects_a_pixel), read
+// through GEGL in the mask's own linear values.
 bool selection_holds_a_pixel(gint32 image) {
   gboolean any = FALSE;
   gint x1 = 0, y1 = 0, x2 = 0, y2 = 0;
@@ -214,7 +213,7 @@ bool selection_holds_a_pixel(gint32 image) {
   gegl_buffer_get(buffer, &bounds, 1.0, babl_format("Y u8"), values.data(), GEGL_AUTO_ROWSTRIDE,
                   GEGL_ABYSS_NONE);
   g_object_unref(buffer);
-  return std::any_of(values.begin(), values.end(), [](guchar v) { return v >= 128; });
+  return mask_selects_a_pixel(values.data(), values.size());
 }
 
 // The selection the result path makes, as a copy outside the image (held by

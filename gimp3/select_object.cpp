@@ -1,5 +1,7 @@
 #include "gimp3/select_object.h"
 
+#include <gegl.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <optional>
@@ -8,6 +10,7 @@
 
 #include "core/geometry/frame_contour.h"
 #include "core/geometry/stroke.h"
+#include "core/procedures/selected_pixel.h"
 #include "core/procedures/snake_settings.h"
 #include "gimp3/host_progress.h"
 #include "gimp3/host_threads.h"
@@ -171,6 +174,22 @@ GimpPath* result_path(GimpImage* image, const std::vector<StrokePoints>& strokes
   return path;
 }
 
+// Whether the image's selection holds a pixel (mask_selects_a_pixel), read
+// through GEGL in the mask's own linear values.
+bool selection_holds_a_pixel(GimpImage* image) {
+  gboolean any = FALSE;
+  gint x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  gimp_selection_bounds(image, &any, &x1, &y1, &x2, &y2);
+  if (!any) return false;
+  GeglBuffer* buffer = gimp_drawable_get_buffer(GIMP_DRAWABLE(gimp_image_get_selection(image)));
+  const GeglRectangle bounds = {x1, y1, x2 - x1, y2 - y1};
+  std::vector<guchar> values(static_cast<size_t>(bounds.width) * bounds.height);
+  gegl_buffer_get(buffer, &bounds, 1.0, babl_format("Y u8"), values.data(), GEGL_AUTO_ROWSTRIDE,
+                  GEGL_ABYSS_NONE);
+  g_object_unref(buffer);
+  return mask_selects_a_pixel(values.data(), values.size());
+}
+
 // The selection the result path makes, as a copy outside the image (held by
 // the guard), or null when it holds no pixel. Found with the undo stack
 // frozen, the path taken out and the selection put back, so a result that
@@ -184,7 +203,7 @@ GimpChannel* selection_of_result(GimpImage* image, const std::vector<StrokePoint
   GimpPath* path = result_path(image, strokes, guard);
   select_path(image, path);
   GimpChannel* made = nullptr;
-  if (!gimp_selection_is_empty(image)) {
+  if (selection_holds_a_pixel(image)) {
     made = gimp_channel_copy(selection);
     guard.held(made);
   }

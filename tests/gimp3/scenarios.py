@@ -254,6 +254,51 @@ def scenario_blur_changes_neither_layers_nor_user_pixels():
     check(status == Gimp.PDBStatusType.SUCCESS, "a radius the blur refuses runs unblurred")
 
 
+def scenario_blurred_float_layer_with_a_nan_or_infinite_pixel_selects_as_without_it():
+    # One odd pixel in a corner of a float layer, far from the object: the
+    # blur must not carry it over the layer and leave the snake nothing to see.
+    # This host blurs the 8-bit values it reads, where no such value is left;
+    # a blur in the layer's own float values, as 2.10 does, would spread it.
+    nan, inf = float("nan"), float("inf")
+    cases = (("NaN colour", nan, False), ("infinite colour", inf, False),
+             ("minus infinite colour", -inf, False), ("NaN alpha", nan, True),
+             ("infinite alpha", inf, True))
+
+    def float_disc():
+        image, layer = disc_image(alpha=True)
+        image.convert_precision(Gimp.Precision.FLOAT_LINEAR)
+        image.select_ellipse(Gimp.ChannelOps.REPLACE, 24, 16, 84, 74)
+        return image, layer
+
+    def selected(image):
+        return [value >= 128 for value in selection_mask(image)]
+    clean, clean_layer = float_disc()
+    status = call(BASIC, clean, [clean_layer], gaussian_blur=1)
+    check(status == Gimp.PDBStatusType.SUCCESS, "the clean layer's run succeeds (%s)" % status)
+    expected = selected(clean)
+    corner = Gegl.Rectangle.new(4, 4, 1, 1)
+    for what, value, in_alpha in cases:
+        image, layer = float_disc()
+        pixel = [0.8, 0.8, 0.8, 1.0]
+        for k in ((3,) if in_alpha else (0, 1, 2)):
+            pixel[k] = value
+        buffer = layer.get_buffer()
+        buffer.set(corner, "RGBA float", struct.pack("<4f", *pixel))
+        buffer.flush()
+        stored = struct.unpack("<4f", layer.get_buffer().get(corner, 1.0, "RGBA float",
+                                                             Gegl.AbyssPolicy.NONE))
+        check(not all(math.isfinite(v) for v in stored), "%s: the layer holds it: %r"
+              % (what, stored))
+        status = call(BASIC, image, [layer], gaussian_blur=1)
+        got = selected(image)
+        both = sum(a and b for a, b in zip(got, expected))
+        either = sum(a or b for a, b in zip(got, expected))
+        iou = both / either if either else 0.0
+        print("%s: IoU with the clean layer's selection %.3f" % (what, iou))
+        check(status == Gimp.PDBStatusType.SUCCESS and iou >= 0.97,
+              "%s: the selection is the clean layer's (%s, IoU %.3f)" % (what, status, iou))
+
+
 def scenario_layer_with_alpha_and_grey_layers_are_selected():
     for alpha, gray in ((True, False), (False, True), (True, True)):
         image, layer = disc_image(alpha=alpha, gray=gray)
@@ -360,6 +405,36 @@ def scenario_outline_that_encloses_nothing_leaves_the_selection():
             check(len(strokes) == 1 and points == stroke and not closed,
                   "%s: the user's stroke is as it was (%d strokes, closed %s)"
                   % (what, len(strokes), closed))
+
+
+def scenario_outline_of_no_area_over_an_object_leaves_the_selection():
+    # Over a disc the image force keeps such outlines from shrinking to a
+    # point: they end as slivers of no area, whose antialiased edge selects
+    # no pixel even half. That is no result: the run fails and changes nothing.
+    line = [30, 20, 30, 20, 30, 20, 80, 64, 80, 64, 80, 64, 135, 110, 135, 110, 135, 110]
+    for what, stroke in (("a stroke along a line across the disc", line),
+                         ("a selection of one-pixel specks over the disc", None)):
+        image, layer = disc_image(160, 128, Disc(80, 64, 34))
+        path = None
+        if stroke is None:
+            for y in range(0, 128, 7):
+                for x in range(0, 160, 7):
+                    image.select_rectangle(Gimp.ChannelOps.ADD, x, y, 1, 1)
+        else:
+            path = add_path(image, "user path", [stroke], False)
+        mask = selection_mask(image)
+        names = path_names(image)
+        status = call(BASIC, image, [layer], export_path=1)
+        message = PDB.get_last_error()
+        print("%s: %s, \"%s\"" % (what, status, message))
+        check(status == Gimp.PDBStatusType.EXECUTION_ERROR and "encloses no pixel" in message,
+              "%s: an execution error that says why (%s: %s)" % (what, status, message))
+        check(selection_mask(image) == mask, "%s: the selection is as it was" % what)
+        check(path_names(image) == names, "%s: no path is kept: %r" % (what, path_names(image)))
+        if path is not None:
+            strokes = path.get_strokes()
+            check(len(strokes) == 1 and stroke_points(path, strokes[0]) == (stroke, False),
+                  "%s: the user's stroke is as it was, still open" % what)
 
 
 def scenario_gvf_iterations_above_the_limit_are_a_calling_error():
