@@ -376,3 +376,48 @@ SCENARIO(fault_dialog_contour) {
   expect_same_selection(checks, applied, plain_run_selection(checks, img, start),
                         "OK after the preview ran out of memory against a plain run");
 }
+
+SCENARIO(dialog_object_in_a_linear_image_starts_from_the_selection_from_half) {
+  // A dark box on a light ground; the start's left half fully selected, its
+  // right half at a level just below or at the half, as a feathered or
+  // painted selection leaves it. The record keeps the object within the
+  // start, so the right half of the box is found exactly when its level
+  // counts as selected.
+  ObjectSettings within_start = OBJECT_DEFAULTS;
+  within_start.reach = 0;
+  store_object_record(&within_start, sizeof within_start);
+  const struct {
+    int line;
+    GimpPrecision precision;
+    float level;
+  } cases[] = {
+      {__LINE__, GIMP_PRECISION_U16_LINEAR, 0.49f},
+      {__LINE__, GIMP_PRECISION_FLOAT_LINEAR, 0.50f},
+  };
+  for (const auto& c : cases) {
+    TestImage img;
+    img.image = gimp_image_new_with_precision(200, 120, GIMP_RGB, c.precision);
+    img.layer =
+        gimp_layer_new(img.image, "Box", 200, 120, GIMP_RGB_IMAGE, 100, GIMP_LAYER_MODE_NORMAL);
+    gimp_image_insert_layer(img.image, img.layer, 0, 0);
+    auto in_box = [](int x, int y) { return x >= 40 && x < 160 && y >= 30 && y < 90; };
+    write_float_levels(img.layer, "Y' float",
+                       [&](int x, int y) { return in_box(x, y) ? 40 / 255.0f : 215 / 255.0f; });
+    write_float_levels(gimp_image_get_selection(img.image), "Y float", [&](int x, int y) {
+      if (y < 16 || y >= 104 || x < 24 || x >= 176) return 0.0f;
+      return x < 100 ? 1.0f : c.level;
+    });
+    const ObjectCall call = call_with_dialog(checks, img, {SETTLED, OK_BUTTON});
+    checks.expect(call.status == SUCCESS,
+                  format("line %d: OK gives success: %s", c.line, call.message.c_str()));
+    const std::vector<guchar> mask = selection_bytes(img.image);
+    const bool left = selected_at(mask, 200, 70, 60) >= 128;
+    const bool right = selected_at(mask, 200, 130, 60) >= 128;
+    const bool right_expected = c.level >= 0.5f;
+    checks.expect(left && right == right_expected,
+                  format("line %d: the box's left half selected (%d), its right half under the "
+                         "level %.2f %s (%d)",
+                         c.line, left, c.level, right_expected ? "too" : "not", right));
+    gimp_image_delete(img.image);
+  }
+}

@@ -117,6 +117,22 @@ void fill_float_grey_alpha(gint32 layer,
   fill_grey(layer, "Y'A float", value);
 }
 
+void write_float_levels(gint32 drawable, const char* format,
+                        const std::function<float(int x, int y)>& value) {
+  gegl_init(nullptr, nullptr);
+  const int width = gimp_drawable_width(drawable), height = gimp_drawable_height(drawable);
+  std::vector<float> values(static_cast<size_t>(width) * height);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) values[static_cast<size_t>(y) * width + x] = value(x, y);
+  }
+  GeglBuffer* shadow = gimp_drawable_get_shadow_buffer(drawable);
+  const GeglRectangle all = {0, 0, width, height};
+  gegl_buffer_set(shadow, &all, 0, babl_format(format), values.data(), GEGL_AUTO_ROWSTRIDE);
+  g_object_unref(shadow);
+  gimp_drawable_merge_shadow(drawable, TRUE);
+  gimp_drawable_update(drawable, 0, 0, width, height);
+}
+
 std::vector<guchar> selection_bytes(gint32 image) {
   gegl_init(nullptr, nullptr);
   const int width = gimp_image_width(image), height = gimp_image_height(image);

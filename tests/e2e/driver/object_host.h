@@ -60,6 +60,12 @@ void fill_u16_grey(gint32 layer, const std::function<uint16_t(int x, int y)>& va
 void fill_float_grey_alpha(gint32 layer,
                            const std::function<std::array<float, 2>(int x, int y)>& value);
 
+// Writes value(x, y), one float a pixel in the babl format ("Y float",
+// "Y' float"), over the whole drawable through its shadow as one undo step:
+// exact levels in any precision, into the selection too.
+void write_float_levels(gint32 drawable, const char* format,
+                        const std::function<float(int x, int y)>& value);
+
 // The selection, one byte per image pixel, read through GEGL so that images
 // of any precision read alike.
 std::vector<guchar> selection_bytes(gint32 image);
