@@ -132,10 +132,10 @@ bool options_dialog(GimpProcedure* procedure, GimpProcedureConfig* config) {
   GtkWidget* options = add_frame(main_box, _("Vilo Tool Options"));
   pack(options, scale_entry(dialog, ITERATIONS_ROW));
 
+  // The dialog takes the store over (transfer full): no unref of ours.
   GimpIntStore* forces =
       GIMP_INT_STORE(gimp_int_store_new(_("Gradient vector field"), 1, _("E_dge map"), 0, nullptr));
   GtkWidget* force_frame = gimp_procedure_dialog_get_int_radio(dialog, "image-force", forces);
-  g_object_unref(forces);
   gtk_frame_set_label(GTK_FRAME(force_frame), _("Image force"));
   pack(main_box, force_frame);
 

@@ -26,10 +26,10 @@ struct ObjectScaleRow {
 
 // clang-format off
 constexpr std::array<ObjectScaleRow, 4> OBJECT_SCALE_ROWS = {{
-    {OBJECT_ARG_SMOOTHNESS, N_("_Smoothness:"), 0.01, 0.1, 2,
+    {OBJECT_ARG_SMOOTHNESS, N_("S_moothness:"), 0.01, 0.1, 2,
      N_("Higher: a smoother, shorter outline that bridges small notches and ignores faint edges; "
         "lower: an outline that follows every wiggle")},
-    {OBJECT_ARG_REACH,      N_("_Reach:"),      1,    10,  0,
+    {OBJECT_ARG_REACH,      N_("Re_ach:"),      1,    10,  0,
      N_("How far, in pixels, the object may extend past the start outline; 0 keeps it inside")},
     {OBJECT_ARG_EFFORT,     N_("_Effort:"),     0.01, 0.1, 2,
      N_("Higher looks at a finer copy of the image and tries longer: keeps thinner parts, takes "
@@ -46,7 +46,7 @@ constexpr const char* OBJECT_HINTS_FRAME = N_("Hints");
 constexpr const char* OBJECT_HINTS_HOW =
     N_("Paint in the preview: the left button marks sure object, the right button (or Ctrl "
        "with the left) sure background. The outline moves again after each stroke.");
-constexpr const char* OBJECT_CLEAR_HINTS = N_("C_lear hints");
+constexpr const char* OBJECT_CLEAR_HINTS = N_("Clear h_ints");
 constexpr const char* OBJECT_CLEAR_HINTS_TOOLTIP = N_("Remove every painted hint");
 constexpr const char* OBJECT_PREVIEW_TOOLTIP =
     N_("Paint hints: the left mouse button marks sure object (green), the right button or "

@@ -2,7 +2,8 @@
 # Runs one scenario in a fresh copy of the profile with the plug-in
 # installed: run_scenario.sh PLUGIN TEMPLATE SCENARIO-FILE NAME. Python
 # scenarios (.py) run in the Python batch interpreter, Script-Fu ones (.scm)
-# in Script-Fu. Fails on any FAIL line, a missing closing line or a crash.
+# in Script-Fu. Fails on any FAIL line, a missing closing line, a crash or a
+# GLib critical from the plug-in.
 set -eu
 plugin=$1 template=$2 file=$3 name=$4
 work=$(mktemp -d)
@@ -44,5 +45,14 @@ grep -v -e "cannot open display" -e "theme.css" -e "gimp_wire_read(): unexpected
 if [ "$status" -ne 0 ]; then echo "FAIL: GIMP exited with status $status"; exit 1; fi
 if grep -q -i -e "crashed" -e "segmentation" -e "wire protocol" "$work/err"; then
   echo "FAIL: the plug-in crashed"; exit 1
+fi
+# A GLib critical from the plug-in is a broken contract with the host's
+# libraries (an object freed twice, a bad argument): often harmless at the
+# time, a crash once the memory is reused. A dialog run from the console
+# has no GIMP window to stay above: libgimpui's complaint about that is the
+# console's, not the plug-in's.
+if grep -E '^\(vilo:[0-9]+\): [A-Za-z-]+-CRITICAL \*\*' "$work/err" |
+  grep -q -v "gimp_window_transient_on_mapped"; then
+  echo "FAIL: the plug-in logged a critical"; exit 1
 fi
 grep -q "^SCENARIO END $name: 0 failed" "$work/out" || exit 1

@@ -2,8 +2,10 @@
 """The mnemonics of every catalogue: a message with one (an underscore before
 a letter) keeps exactly one in each translation, and the mnemonics of one
 dialog differ, its stock buttons (Cancel, OK, Help, in GTK 2's own
-translation) included. Two widgets of a dialog on the same letter make
-Alt+letter only move the focus between them, so neither works at once.
+translation) included, and on GIMP 3 the buttons its procedure dialog adds
+(Load Saved Settings, Save Settings, Reset, in libgimp's translation). Two
+widgets of a dialog on the same letter make Alt+letter only move the focus
+between them, so neither works at once.
 
 Usage: check_mnemonics.py SOURCE
 """
@@ -14,11 +16,14 @@ import sys
 
 # The labels with a mnemonic that one GIMP 2.10 dialog shows together.
 DIALOGS = {
-    "the object dialog": ["_Smoothness:", "_Reach:", "_Effort:", "Edge _pull:",
-                          "_Keep the outline as a path", "C_lear hints"],
+    "the object dialog": ["S_moothness:", "Re_ach:", "_Effort:", "Edge _pull:",
+                          "_Keep the outline as a path", "Clear h_ints"],
     "the options dialog": ["E_dge map", "_Edge-stopping force", "_Gaussian blur"],
 }
 STOCK_BUTTONS = ["_Cancel", "_OK", "_Help"]  # gimp_dialog_new's, from GTK 2's stock
+# GIMP 3's procedure dialog shows these beside the object dialog's labels.
+GIMP3_BUTTONS = ["_Load Saved Settings", "_Save Settings", "_Reset", "_Cancel", "_OK", "_Help"]
+GIMP3_DIALOGS = ["the object dialog"]
 MNEMONIC = re.compile(r"_(?!_)(.)")
 
 failures = []
@@ -73,21 +78,41 @@ def stock_labels(language):
     return [gtk.pgettext("Stock label", label) for label in STOCK_BUTTONS]
 
 
+def gimp3_labels(language):
+    if language == "en":
+        return GIMP3_BUTTONS
+    try:
+        gimp = gettext.translation("gimp30-libgimp", "/usr/share/locale", [language])
+    except OSError:
+        # Where GIMP 3 is not installed (the 2.10 machine) its buttons'
+        # translations are unknown: the GIMP 3 root checks them.
+        print(f"note no GIMP 3 catalogue for {language}: its buttons left out")
+        return []
+    return [gimp.gettext(label) for label in GIMP3_BUTTONS]
+
+
+def check_clashes(language, dialog, shown, host):
+    letters = [(mnemonics(text) or ["?"])[0] for text in shown]
+    clashes = sorted({f"\"{a}\" and \"{b}\" on {la}" for i, (a, la) in enumerate(zip(shown, letters))
+                      for b, lb in zip(shown[i + 1:], letters[i + 1:]) if la == lb})
+    check(not clashes, f"{language}: {dialog}'s mnemonics differ{host}"
+          + ("" if not clashes else ": " + "; ".join(clashes)))
+
+
 def check_language(language, texts):
     for msgid, msgstr in sorted(texts.items()):
         if mnemonics(msgid):
             check(len(mnemonics(msgstr)) == 1,
                   f"{language}: \"{msgstr}\" keeps the one mnemonic of \"{msgid}\"")
     buttons = stock_labels(language)
+    gimp3_buttons = gimp3_labels(language)
     for dialog, labels in DIALOGS.items():
         shown = [texts.get(label) for label in labels]
         check(None not in shown, f"{language}: {dialog}'s labels are all translated")
-        shown = [text for text in shown if text] + buttons
-        letters = [(mnemonics(text) or ["?"])[0] for text in shown]
-        clashes = sorted({f"\"{a}\" and \"{b}\" on {la}" for i, (a, la) in enumerate(zip(shown, letters))
-                          for b, lb in zip(shown[i + 1:], letters[i + 1:]) if la == lb})
-        check(not clashes, f"{language}: {dialog}'s mnemonics differ"
-              + ("" if not clashes else ": " + "; ".join(clashes)))
+        shown = [text for text in shown if text]
+        check_clashes(language, dialog, shown + buttons, "")
+        if dialog in GIMP3_DIALOGS and gimp3_buttons:
+            check_clashes(language, dialog, shown + gimp3_buttons, " on GIMP 3")
 
 
 def main(source):

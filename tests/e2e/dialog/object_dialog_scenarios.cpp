@@ -250,7 +250,7 @@ SCENARIO(dialog_object_hint_strokes_change_the_result_where_painted) {
   gimp_image_select_item(img.image, GIMP_CHANNEL_OP_REPLACE, start);
   const ObjectCall cleared = call_with_dialog(
       checks, img,
-      {stroke("3", 100, 120, 220, 120), "click:label=\"C_lear hints\"", SETTLED, OK_BUTTON});
+      {stroke("3", 100, 120, 220, 120), "click:label=\"Clear h_ints\"", SETTLED, OK_BUTTON});
   checks.expect(cleared.status == SUCCESS, "OK after clearing gives success: " + cleared.message);
   expect_same_selection(checks, selection_bytes(img.image), plain,
                         "OK after Clear hints against a plain run");
