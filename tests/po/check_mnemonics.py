@@ -21,9 +21,9 @@ DIALOGS = {
     "the options dialog": ["E_dge map", "_Edge-stopping force", "_Gaussian blur"],
 }
 STOCK_BUTTONS = ["_Cancel", "_OK", "_Help"]  # gimp_dialog_new's, from GTK 2's stock
-# GIMP 3's procedure dialog shows these beside the object dialog's labels.
+# GIMP 3's procedure dialog shows these beside each dialog's labels.
 GIMP3_BUTTONS = ["_Load Saved Settings", "_Save Settings", "_Reset", "_Cancel", "_OK", "_Help"]
-GIMP3_DIALOGS = ["the object dialog"]
+GIMP3_DIALOGS = ["the object dialog", "the options dialog"]
 MNEMONIC = re.compile(r"_(?!_)(.)")
 
 failures = []

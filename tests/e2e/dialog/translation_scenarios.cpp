@@ -25,8 +25,8 @@ constexpr const char* GERMAN[] = {
     "text=\"Weichzeichnungsradius:\"",
     "label=\"Gradientenvektorfeld\"",
     "label=\"_Kantenkarte\"",
-    "label=\"Kanten_stoppkraft\"",
-    "label=\"_Gaußscher Weichzeichner\"",
+    "label=\"Kan_tenstoppkraft\"",
+    "label=\"Gaußscher _Weichzeichner\"",
     "label=\"Pfad exportieren\"",
     "tooltip=\"Anzahl der GVF-Iterationen\"",
     "tooltip=\"Gewicht der Biegekraft\"",
@@ -40,8 +40,9 @@ constexpr const char* ENGLISH[] = {"Vilo Tool Options", "Iterations :", "Gaussia
 SCENARIO(dialog_in_german_shows_german_texts_and_mnemonics) {
   const TestImage img = make_image(16, 12, GIMP_RGB, GIMP_RGB_IMAGE);
   store_record(SETTINGS_DEFAULTS);  // blur off
-  // Alt+G is the German mnemonic of the blur button as well as the English.
-  DialogUser user = start_dialog_user({"probe", "key:alt+g", "key:Return"});
+  // Alt+W is the blur button's German mnemonic (G is GIMP 3's "Load Saved
+  // Settings" in German).
+  DialogUser user = start_dialog_user({"probe", "key:alt+w", "key:Return"});
   const int status =
       call_procedure("vilo-plug-in-advanced", GIMP_RUN_INTERACTIVE, img.image, img.layer);
   checks.expect(finish_dialog_user(user), "the user performed every action on the dialog");
