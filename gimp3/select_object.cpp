@@ -291,9 +291,14 @@ RunOutcome select_object(GimpImage* image, GimpDrawable* drawable, const SnakeSe
 
   const BlurRequest blur = {flag_exactly_one(settings.gaussian_blur), settings.blur_radius};
   GimpProgress progress;
-  fit_strokes(
+  const std::vector<SnakeStatus> statuses = fit_strokes(
       outline.strokes, [drawable, blur] { return read_intensity(drawable, blur); }, settings,
       host_thread_count(), progress);
+  // A fit whose points overflowed (settings far too large) leaves the initial
+  // outline in place: applying it would pass a failed fit off as a result.
+  if (std::find(statuses.begin(), statuses.end(), SnakeStatus::not_finite) != statuses.end())
+    return {true, _("The outline could not be fitted: its points stopped being finite (a "
+                    "setting far too large): the selection is unchanged.")};
 
   shift_strokes(outline.strokes, offsets.x, offsets.y);
   if (!apply_result(image, outline, settings, guard)) {

@@ -349,6 +349,25 @@ def scenario_wrong_drawable_count_is_a_calling_error():
     check(path_names(image) == [], "no path was made")
 
 
+def scenario_settings_whose_fit_overflows_are_an_execution_error():
+    # Any double is taken, as on 2.10; one so large that the snake's points
+    # stop being finite leaves no fit: the call fails and the image is as
+    # before, rather than passing the initial outline off as a result.
+    for what, settings, select in (("tension 1e308", {"tension": 1e308}, True),
+                                   ("GVF noise 1e308", {"gvf_noise": 1e308}, True),
+                                   ("tension 1e308 from the frame", {"tension": 1e308}, False)):
+        image, layer = disc_image()
+        if select:
+            image.select_ellipse(Gimp.ChannelOps.REPLACE, 24, 16, 84, 74)
+        mask = selection_mask(image)
+        image.clean_all()
+        status = call(BASIC, image, [layer], export_path=1, **settings)
+        check(status == Gimp.PDBStatusType.EXECUTION_ERROR,
+              "%s: an execution error (%s: %s)" % (what, status, PDB.get_last_error()))
+        check(selection_mask(image) == mask and path_names(image) == [],
+              "%s: the selection is as before, no path is left" % what)
+
+
 def scenario_multi_part_selection_keeps_every_part():
     # A dark disc, and a dark ring with a light hole, on a light field.
     w, h = 240, 120
@@ -1096,3 +1115,4 @@ def run_scenario(name):
     except Exception:
         check(False, "the scenario raised:\n" + traceback.format_exc())
     print("SCENARIO END %s: %d failed" % (name, failures), flush=True)
+
