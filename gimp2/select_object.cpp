@@ -325,7 +325,7 @@ RunOutcome select_object(gint32 image, gint32 drawable, const SnakeSettings& set
 
   GimpProgress progress;
   const std::optional<double> radius = blur_radius(settings);
-  fit_strokes(
+  const std::vector<SnakeStatus> statuses = fit_strokes(
       outline.strokes,
       [drawable, radius] {
         std::optional<IntGrid> intensity = read_intensity(drawable, radius);
@@ -334,6 +334,11 @@ RunOutcome select_object(gint32 image, gint32 drawable, const SnakeSettings& set
       },
       settings, host_thread_count(), progress);
   fault_point("after_snake");
+  // A fit whose points overflowed (settings far too large) leaves the initial
+  // outline in place: applying it would pass a failed fit off as a result.
+  if (std::find(statuses.begin(), statuses.end(), SnakeStatus::not_finite) != statuses.end())
+    return {true, _("The outline could not be fitted: its points stopped being finite (a "
+                    "setting far too large): the selection is unchanged.")};
 
   shift_strokes(outline.strokes, offsets.x, offsets.y);
   if (!apply_result(image, outline, settings, guard)) {

@@ -335,6 +335,41 @@ SCENARIO(disc_is_found_from_a_rough_selection) {
   }
 }
 
+SCENARIO(settings_whose_fit_overflows_are_an_execution_error) {
+  // Any double is taken; one so large that the snake's points stop being
+  // finite leaves no fit: the call fails and the image is as before, rather
+  // than passing the initial outline off as a result.
+  expect_done_messages(0);
+  expect_calling_errors();
+  struct Case {
+    const char* what;
+    double tension, gvf_noise;
+    bool from_selection;
+  } cases[] = {{"tension 1e308", 1e308, 0.2, true},
+               {"GVF noise 1e308", 0.7, 1e308, true},
+               {"tension 1e308 from the frame", 1e308, 0.2, false}};
+  for (const Case& c : cases) {
+    const TestImage img = disc_image(120, 100, kDisc, 40, 220);
+    if (c.from_selection) select_rough_ellipse(img.image);
+    gimp_image_clean_all(img.image);
+    const std::vector<guchar> mask = selection_mask(img.image);
+    const ImageState before = image_state(img.image);
+    SettingArguments arguments;
+    arguments.tension = c.tension;
+    arguments.gvf_noise = c.gvf_noise;
+    arguments.export_path = 1;
+    std::string message;
+    const int status = call_procedure(BASIC, GIMP_RUN_NONINTERACTIVE, img.image, img.layer,
+                                      arguments, 16, &message);
+    checks.expect(status == GIMP_PDB_EXECUTION_ERROR && !message.empty(),
+                  format("%s: an execution error with a message (%d \"%s\")", c.what, status,
+                         message.c_str()));
+    checks.expect(selection_mask(img.image) == mask && image_state(img.image) == before,
+                  format("%s: the selection is as before, no path is left: ", c.what) +
+                      describe(image_state(img.image)));
+  }
+}
+
 SCENARIO(disc_overlap_from_the_frame) {
   for (int32_t image_force : {1, 0}) {
     for (bool dark : {true, false}) {
