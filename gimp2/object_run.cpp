@@ -4,6 +4,7 @@
 
 #include "core/procedures/object_run_plan.h"
 #include "core/procedures/object_settings.h"
+#include "gimp2/dialog_display.h"
 #include "gimp2/i18n.h"
 #include "gimp2/object_dialog.h"
 #include "gimp2/object_driver.h"
@@ -68,6 +69,11 @@ CallStatus run_object_procedure(gint nparams, const GimpParam* param, const char
       *message = _("The hints must be a channel of the image, or -1 for none.");
       return CallStatus::calling_error;
     }
+  }
+
+  if (plan.show_dialog && !dialog_display_opens("vilo-object")) {
+    *message = no_dialog_display_message();
+    return CallStatus::execution_error;
   }
 
   ObjectInputs inputs = read_object_inputs(image, drawable);

@@ -11,6 +11,7 @@
 #include "core/procedures/run_plan.h"
 #include "core/procedures/settings.h"
 #include "gimp2/arguments.h"
+#include "gimp2/dialog_display.h"
 #include "gimp2/i18n.h"
 #include "gimp2/object_run.h"
 #include "gimp2/options_dialog.h"
@@ -66,6 +67,10 @@ CallStatus run_procedure(const gchar* name, gint nparams, const GimpParam* param
       *message = _(refused);
       return CallStatus::calling_error;
     }
+  }
+  if (plan.show_dialog && !dialog_display_opens("Vilo plugin")) {
+    *message = no_dialog_display_message();
+    return CallStatus::execution_error;
   }
   if (plan.show_dialog && !options_dialog(&settings)) status = CallStatus::cancel;
   // A stored record (another script may have written one) is bounded as the

@@ -13,6 +13,10 @@ case $scenario in
     # Read by the fault-injected build only: the point where its run fails.
     export VILO_FAULT=${scenario#fault_}
     ;;
+  headless_*)
+    # A machine without a display, whatever the session running the tests has.
+    unset DISPLAY WAYLAND_DISPLAY
+    ;;
   progress_*)
     vilo_start_x_server || exit 1
     trap 'kill "$X_SERVER_PID" 2>/dev/null; rm -rf "$SCRATCH"' EXIT
