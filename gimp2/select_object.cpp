@@ -338,7 +338,7 @@ RunOutcome select_object(gint32 image, gint32 drawable, const SnakeSettings& set
   // outline in place: applying it would pass a failed fit off as a result.
   if (std::find(statuses.begin(), statuses.end(), SnakeStatus::not_finite) != statuses.end())
     return {true, _("The outline could not be fitted: its points stopped being finite (a "
-                    "setting far too large): the selection is unchanged.")};
+                    "setting far too large, or not a number): the selection is unchanged.")};
 
   shift_strokes(outline.strokes, offsets.x, offsets.y);
   if (!apply_result(image, outline, settings, guard)) {

@@ -493,20 +493,24 @@ SCENARIO(crossed_tension_and_flexure_arguments) {
                 "the straight record gives another result, so the test can tell");
 }
 
-SCENARIO(non_finite_settings_keep_a_finite_outline) {
+SCENARIO(non_finite_settings_are_refused_or_keep_a_finite_outline) {
   expect_calling_errors();  // the host refuses to blur with an infinite radius
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double inf = std::numeric_limits<double>::infinity();
+  // A stored record another script wrote may hold such values. Weights that
+  // make the fit's points stop being finite leave no fit: the run fails and
+  // changes nothing. A radius the host cannot blur with runs unblurred.
   struct Case {
     const char* what;
     double SnakeSettings::*field;
     double value;
-  } cases[] = {{"NaN tension", &SnakeSettings::tension, nan},
-               {"infinite flexure", &SnakeSettings::flexure, inf},
-               {"NaN image weight", &SnakeSettings::image_weight, nan},
-               {"NaN noise", &SnakeSettings::gvf_noise, nan},
-               {"huge noise", &SnakeSettings::gvf_noise, 1e300},
-               {"infinite blur radius", &SnakeSettings::blur_radius, inf}};
+    bool fits;
+  } cases[] = {{"NaN tension", &SnakeSettings::tension, nan, false},
+               {"infinite flexure", &SnakeSettings::flexure, inf, false},
+               {"NaN image weight", &SnakeSettings::image_weight, nan, false},
+               {"NaN noise", &SnakeSettings::gvf_noise, nan, false},
+               {"huge noise", &SnakeSettings::gvf_noise, 1e300, false},
+               {"infinite blur radius", &SnakeSettings::blur_radius, inf, true}};
   for (const Case& c : cases) {
     const TestImage img = disc_image(120, 100, kDisc, 40, 220);
     SnakeSettings record = SETTINGS_DEFAULTS;
@@ -514,9 +518,22 @@ SCENARIO(non_finite_settings_keep_a_finite_outline) {
     record.gaussian_blur = 1;
     record.export_path = 1;
     store_record(record);
-    const std::vector<double> points = run_and_take_path(checks, img, {}, GIMP_RUN_WITH_LAST_VALS);
-    checks.expect(!points.empty() && all_finite(points),
-                  format("%s: the result path is finite", c.what));
+    if (c.fits) {
+      const std::vector<double> points =
+          run_and_take_path(checks, img, {}, GIMP_RUN_WITH_LAST_VALS);
+      checks.expect(!points.empty() && all_finite(points),
+                    format("%s: the result path is finite", c.what));
+      continue;
+    }
+    const ImageState before = image_state(img.image);
+    std::string message;
+    const int status =
+        call_procedure(BASIC, GIMP_RUN_WITH_LAST_VALS, img.image, img.layer, {}, 16, &message);
+    checks.expect(status == GIMP_PDB_EXECUTION_ERROR && !message.empty(),
+                  format("%s: an execution error with a message (%d \"%s\")", c.what, status,
+                         message.c_str()));
+    checks.expect(image_state(img.image) == before, format("%s: the image is as before: ", c.what) +
+                                                        describe(image_state(img.image)));
   }
 }
 
