@@ -6,6 +6,7 @@
 
 #include "core/procedures/object_run_plan.h"
 #include "core/procedures/object_settings.h"
+#include "gimp3/dialog_display.h"
 #include "gimp3/i18n.h"
 #include "gimp3/object_config.h"
 #include "gimp3/object_dialog.h"
@@ -57,6 +58,11 @@ GimpValueArray* run_object_procedure(GimpProcedure* procedure, GimpRunMode run_m
       gimp_item_get_image(GIMP_ITEM(hints_channel.channel)) != image) {
     return procedure_failure(procedure, CallStatus::calling_error,
                              _("The hints must be a channel of the image, or none."));
+  }
+
+  // Before the image is read: without a display there is nothing to show.
+  if (plan.show_dialog && !dialog_display_opens("vilo")) {
+    return procedure_failure(procedure, CallStatus::execution_error, no_dialog_display_message());
   }
 
   // libgimp sets GEGL up for buffers only; the engine's pixels need babl's

@@ -8,6 +8,7 @@
 #include "core/procedures/procedures.h"
 #include "core/procedures/run_plan.h"
 #include "gimp3/config_settings.h"
+#include "gimp3/dialog_display.h"
 #include "gimp3/i18n.h"
 #include "gimp3/options_dialog.h"
 #include "gimp3/procedure_returns.h"
@@ -43,6 +44,9 @@ GimpValueArray* run_snake_procedure(GimpProcedure* procedure, GimpRunMode run_mo
     if (const char* refused = refused_arguments(settings)) {
       return procedure_failure(procedure, CallStatus::calling_error, _(refused));
     }
+  }
+  if (plan.show_dialog && !dialog_display_opens("vilo")) {
+    return procedure_failure(procedure, CallStatus::execution_error, no_dialog_display_message());
   }
   if (plan.show_dialog && !options_dialog(procedure, config)) {
     return procedure_failure(procedure, CallStatus::cancel, nullptr);

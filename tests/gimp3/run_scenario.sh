@@ -28,6 +28,8 @@ esac
 # dialog, once its preview has had time to settle.
 answer=()
 case "$name" in
+  # A machine without a display (the root's runs have none already).
+  headless_*) unset DISPLAY WAYLAND_DISPLAY ;;
   dialog_*_object_*) export VILO_DIALOG_TITLE="Vilo Object Select" VILO_DIALOG_WAIT=4 ;;
 esac
 case "$name" in

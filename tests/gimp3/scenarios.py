@@ -1023,6 +1023,25 @@ def scenario_dialog_escape_cancels_and_changes_nothing():
     check(not os.path.exists(last_values_file(ADVANCED)), "no last values were kept")
 
 
+# -- no display (the runner gives these scenarios none, as on a server) ------
+
+def scenario_headless_interactive_calls_with_a_dialog_fail_cleanly():
+    # gimp-console passes interactive calls on; the dialog cannot open there.
+    # The call must say so and leave the image, not take the plug-in down.
+    import os
+    for name in (ADVANCED, OBJECT):
+        image, layer = disc_image()
+        image.select_rectangle(Gimp.ChannelOps.REPLACE, 20, 15, 80, 70)
+        mask = selection_mask(image)
+        image.clean_all()
+        status = call(name, image, [layer], Gimp.RunMode.INTERACTIVE)
+        check(status == Gimp.PDBStatusType.EXECUTION_ERROR and "no display" in PDB.get_last_error(),
+              "%s: an execution error saying why (%s: %s)" % (name, status, PDB.get_last_error()))
+        check(selection_mask(image) == mask and path_names(image) == [] and not image.is_dirty(),
+              "%s: the image is as it was" % name)
+        check(not os.path.exists(last_values_file(name)), "%s: no last values were kept" % name)
+
+
 # -- unusual drawables and canvas geometry ------------------------------------
 # As in the 2.10 scenarios: drawables that do not cover the canvas, or that
 # the outline does not meet.
