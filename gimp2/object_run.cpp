@@ -4,11 +4,11 @@
 
 #include "core/procedures/object_run_plan.h"
 #include "core/procedures/object_settings.h"
-#include "gimp2/dialog_display.h"
 #include "gimp2/i18n.h"
 #include "gimp2/object_dialog.h"
 #include "gimp2/object_driver.h"
 #include "gimp2/object_record.h"
+#include "gtk/dialog_display.h"
 
 namespace {
 
@@ -71,8 +71,9 @@ CallStatus run_object_procedure(gint nparams, const GimpParam* param, const char
     }
   }
 
-  if (plan.show_dialog && !dialog_display_opens("vilo-object")) {
-    *message = no_dialog_display_message();
+  if (plan.show_dialog &&
+      !dialog_display_opens("vilo-object", gimp_display_name(), gimp_user_time())) {
+    *message = _(NO_DIALOG_DISPLAY);
     return CallStatus::execution_error;
   }
 

@@ -11,13 +11,13 @@
 #include "core/procedures/run_plan.h"
 #include "core/procedures/settings.h"
 #include "gimp2/arguments.h"
-#include "gimp2/dialog_display.h"
 #include "gimp2/i18n.h"
 #include "gimp2/object_run.h"
 #include "gimp2/options_dialog.h"
 #include "gimp2/resource_folders.h"
 #include "gimp2/select_object.h"
 #include "gimp2/step_times.h"
+#include "gtk/dialog_display.h"
 
 static_assert(static_cast<int>(CallStatus::success) == GIMP_PDB_SUCCESS);
 static_assert(static_cast<int>(CallStatus::calling_error) == GIMP_PDB_CALLING_ERROR);
@@ -68,8 +68,9 @@ CallStatus run_procedure(const gchar* name, gint nparams, const GimpParam* param
       return CallStatus::calling_error;
     }
   }
-  if (plan.show_dialog && !dialog_display_opens("Vilo plugin")) {
-    *message = no_dialog_display_message();
+  if (plan.show_dialog &&
+      !dialog_display_opens("Vilo plugin", gimp_display_name(), gimp_user_time())) {
+    *message = _(NO_DIALOG_DISPLAY);
     return CallStatus::execution_error;
   }
   if (plan.show_dialog && !options_dialog(&settings)) status = CallStatus::cancel;

@@ -6,12 +6,12 @@
 
 #include "core/procedures/object_run_plan.h"
 #include "core/procedures/object_settings.h"
-#include "gimp3/dialog_display.h"
 #include "gimp3/i18n.h"
 #include "gimp3/object_config.h"
 #include "gimp3/object_dialog.h"
 #include "gimp3/object_image.h"
 #include "gimp3/procedure_returns.h"
+#include "gtk/dialog_display.h"
 
 namespace {
 
@@ -61,8 +61,8 @@ GimpValueArray* run_object_procedure(GimpProcedure* procedure, GimpRunMode run_m
   }
 
   // Before the image is read: without a display there is nothing to show.
-  if (plan.show_dialog && !dialog_display_opens("vilo")) {
-    return procedure_failure(procedure, CallStatus::execution_error, no_dialog_display_message());
+  if (plan.show_dialog && !dialog_display_opens("vilo", gimp_display_name(), gimp_user_time())) {
+    return procedure_failure(procedure, CallStatus::execution_error, _(NO_DIALOG_DISPLAY));
   }
 
   // libgimp sets GEGL up for buffers only; the engine's pixels need babl's

@@ -8,11 +8,11 @@
 #include "core/procedures/procedures.h"
 #include "core/procedures/run_plan.h"
 #include "gimp3/config_settings.h"
-#include "gimp3/dialog_display.h"
 #include "gimp3/i18n.h"
 #include "gimp3/options_dialog.h"
 #include "gimp3/procedure_returns.h"
 #include "gimp3/select_object.h"
+#include "gtk/dialog_display.h"
 
 static_assert(static_cast<int>(RUN_INTERACTIVE) == static_cast<int>(GIMP_RUN_INTERACTIVE));
 static_assert(static_cast<int>(RUN_NONINTERACTIVE) == static_cast<int>(GIMP_RUN_NONINTERACTIVE));
@@ -45,8 +45,8 @@ GimpValueArray* run_snake_procedure(GimpProcedure* procedure, GimpRunMode run_mo
       return procedure_failure(procedure, CallStatus::calling_error, _(refused));
     }
   }
-  if (plan.show_dialog && !dialog_display_opens("vilo")) {
-    return procedure_failure(procedure, CallStatus::execution_error, no_dialog_display_message());
+  if (plan.show_dialog && !dialog_display_opens("vilo", gimp_display_name(), gimp_user_time())) {
+    return procedure_failure(procedure, CallStatus::execution_error, _(NO_DIALOG_DISPLAY));
   }
   if (plan.show_dialog && !options_dialog(procedure, config)) {
     return procedure_failure(procedure, CallStatus::cancel, nullptr);

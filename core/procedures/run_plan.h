@@ -25,6 +25,12 @@ struct RunPlan {
 
 RunPlan plan_run(const char* procedure_name, int32_t run_mode, int32_t argument_count);
 
+// Why a call that would show a dialog ends where there is no display to show
+// it on (either procedure's dialog).
+constexpr const char* NO_DIALOG_DISPLAY =
+    N_("There is no display to show the dialog on: call the procedure "
+       "non-interactively or with the last values. The image is unchanged.");
+
 // The most diffusion steps a script may ask for: the dialog offers 10 to
 // 100, and a field diffused far longer would keep the image busy for hours
 // (and past about two thousand million steps it cannot be planned at all).
