@@ -7,8 +7,9 @@
 #
 # Help pages and catalogues follow the plug-in: a user install keeps them in
 # the plug-in's folder (help/, locale/); a system install puts the help into
-# GIMP's data folder (vilo/help) and, for GIMP 2.10, the catalogues into the
-# system's locale folder, where gimp_locale_directory() points. The 2.10 host
+# GIMP's data folder (vilo/help) and, for GIMP 2.10, the catalogues into
+# GIMP's locale folder, where gimp_locale_directory() points. All three come
+# from GIMP's pkg-config file, whatever CMAKE_INSTALL_PREFIX is. The 2.10 host
 # looks beside itself first, then in those folders (gimp2/resource_folders.h).
 option(VILO_INSTALL_SYSTEM "Install into GIMP's system plug-in folder" OFF)
 include(GNUInstallDirs)
@@ -26,7 +27,13 @@ function(vilo_install_plugin target module user_version domain)
     pkg_get_variable(_datadir ${module} gimpdatadir)
     set(_plugin_dir "${_libdir}/plug-ins/vilo")
     set(_help_dir "${_datadir}/vilo/help")
-    set(_locale_dir "${CMAKE_INSTALL_FULL_LOCALEDIR}")
+    # GIMP's own locale folder, not the one below CMAKE_INSTALL_PREFIX: the
+    # plug-in binds to gimp_locale_directory(), which stays where GIMP was
+    # installed (/usr/share/locale) when the prefix is /usr/local.
+    pkg_get_variable(_locale_dir ${module} gimplocaledir)
+    if(NOT _locale_dir)
+      set(_locale_dir "${CMAKE_INSTALL_FULL_LOCALEDIR}")
+    endif()
   else()
     if(DEFINED ENV{XDG_CONFIG_HOME} AND NOT "$ENV{XDG_CONFIG_HOME}" STREQUAL "")
       set(_config_home "$ENV{XDG_CONFIG_HOME}")
