@@ -2,8 +2,8 @@
 #
 # GIMP finds a plug-in in a folder named after the executable inside one of
 # its plug-in folders. The user's folder is what `gimptool --install-bin`
-# uses; VILO_INSTALL_SYSTEM puts it next to GIMP's own plug-ins instead, as
-# a distribution package does.
+# uses (in the profile GIMP2_DIRECTORY names, when set); VILO_INSTALL_SYSTEM
+# puts it next to GIMP's own plug-ins instead, as a distribution package does.
 #
 # Help pages and catalogues follow the plug-in: a user install keeps them in
 # the plug-in's folder (help/, locale/); a system install puts the help into
@@ -35,12 +35,24 @@ function(vilo_install_plugin target module user_version domain)
       set(_locale_dir "${CMAKE_INSTALL_FULL_LOCALEDIR}")
     endif()
   else()
+    # The profile as GIMP finds it (gimp_directory()): GIMP2_DIRECTORY (or
+    # GIMP3_DIRECTORY), relative to the home folder unless absolute,
+    # overrides the XDG folder.
+    string(REGEX MATCH "^[0-9]+" _major "${user_version}")
+    set(_profile_variable "GIMP${_major}_DIRECTORY")
     if(DEFINED ENV{XDG_CONFIG_HOME} AND NOT "$ENV{XDG_CONFIG_HOME}" STREQUAL "")
       set(_config_home "$ENV{XDG_CONFIG_HOME}")
     else()
       set(_config_home "$ENV{HOME}/.config")
     endif()
-    set(_plugin_dir "${_config_home}/GIMP/${user_version}/plug-ins/vilo")
+    set(_profile "${_config_home}/GIMP/${user_version}")
+    if(DEFINED ENV{${_profile_variable}} AND NOT "$ENV{${_profile_variable}}" STREQUAL "")
+      set(_profile "$ENV{${_profile_variable}}")
+      if(NOT IS_ABSOLUTE "${_profile}")
+        set(_profile "$ENV{HOME}/${_profile}")
+      endif()
+    endif()
+    set(_plugin_dir "${_profile}/plug-ins/vilo")
     set(_help_dir "${_plugin_dir}/help")
     set(_locale_dir "${_plugin_dir}/locale")
   endif()
