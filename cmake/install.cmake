@@ -2,13 +2,14 @@
 #
 # GIMP finds a plug-in in a folder named after the executable inside one of
 # its plug-in folders. The user's folder is what `gimptool --install-bin`
-# uses; VILO_INSTALL_SYSTEM puts it next to GIMP's own plug-ins instead, as
-# a distribution package does.
+# uses (in the profile GIMP2_DIRECTORY names, when set); VILO_INSTALL_SYSTEM
+# puts it next to GIMP's own plug-ins instead, as a distribution package does.
 #
 # Help pages and catalogues follow the plug-in: a user install keeps them in
 # the plug-in's folder (help/, locale/); a system install puts the help into
-# GIMP's data folder (vilo/help) and, for GIMP 2.10, the catalogues into the
-# system's locale folder, where gimp_locale_directory() points. The 2.10 host
+# GIMP's data folder (vilo/help) and, for GIMP 2.10, the catalogues into
+# GIMP's locale folder, where gimp_locale_directory() points. All three come
+# from GIMP's pkg-config file, whatever CMAKE_INSTALL_PREFIX is. The 2.10 host
 # looks beside itself first, then in those folders (gimp2/resource_folders.h).
 option(VILO_INSTALL_SYSTEM "Install into GIMP's system plug-in folder" OFF)
 include(GNUInstallDirs)
@@ -26,14 +27,32 @@ function(vilo_install_plugin target module user_version domain)
     pkg_get_variable(_datadir ${module} gimpdatadir)
     set(_plugin_dir "${_libdir}/plug-ins/vilo")
     set(_help_dir "${_datadir}/vilo/help")
-    set(_locale_dir "${CMAKE_INSTALL_FULL_LOCALEDIR}")
+    # GIMP's own locale folder, not the one below CMAKE_INSTALL_PREFIX: the
+    # plug-in binds to gimp_locale_directory(), which stays where GIMP was
+    # installed (/usr/share/locale) when the prefix is /usr/local.
+    pkg_get_variable(_locale_dir ${module} gimplocaledir)
+    if(NOT _locale_dir)
+      set(_locale_dir "${CMAKE_INSTALL_FULL_LOCALEDIR}")
+    endif()
   else()
+    # The profile as GIMP finds it (gimp_directory()): GIMP2_DIRECTORY (or
+    # GIMP3_DIRECTORY), relative to the home folder unless absolute,
+    # overrides the XDG folder.
+    string(REGEX MATCH "^[0-9]+" _major "${user_version}")
+    set(_profile_variable "GIMP${_major}_DIRECTORY")
     if(DEFINED ENV{XDG_CONFIG_HOME} AND NOT "$ENV{XDG_CONFIG_HOME}" STREQUAL "")
       set(_config_home "$ENV{XDG_CONFIG_HOME}")
     else()
       set(_config_home "$ENV{HOME}/.config")
     endif()
-    set(_plugin_dir "${_config_home}/GIMP/${user_version}/plug-ins/vilo")
+    set(_profile "${_config_home}/GIMP/${user_version}")
+    if(DEFINED ENV{${_profile_variable}} AND NOT "$ENV{${_profile_variable}}" STREQUAL "")
+      set(_profile "$ENV{${_profile_variable}}")
+      if(NOT IS_ABSOLUTE "${_profile}")
+        set(_profile "$ENV{HOME}/${_profile}")
+      endif()
+    endif()
+    set(_plugin_dir "${_profile}/plug-ins/vilo")
     set(_help_dir "${_plugin_dir}/help")
     set(_locale_dir "${_plugin_dir}/locale")
   endif()
