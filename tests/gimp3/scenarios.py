@@ -535,6 +535,41 @@ def scenario_failed_runs_leave_no_undo_step():
               % (export_path, status))
 
 
+def scenario_failed_runs_that_tried_an_outline_leave_the_image_clean():
+    # These runs fail after GIMP traced the selection into a path, or after
+    # the result was tried as a selection, both with the undo stack frozen
+    # and taken back: GIMP still counts them as changes. A clean image must
+    # stay clean (nothing to undo, nothing to save), a dirty one dirty.
+    def rough_disc(image):
+        image.select_ellipse(Gimp.ChannelOps.REPLACE, 24, 16, 84, 74)
+
+    def specks(image):
+        image.select_rectangle(Gimp.ChannelOps.REPLACE, 50, 50, 4, 4)
+
+    def two_anchors(image):
+        add_path(image, "user path", [[20, 20, 20, 20, 20, 20, 90, 70, 90, 70, 90, 70]], False)
+
+    #        what                                    start        settings            flat
+    cases = (("a traced selection whose fit overflows", rough_disc, {"tension": 1e308}, False),
+             ("a traced selection that encloses nothing", specks, {}, True),
+             ("a stroke of two anchors", two_anchors, {}, True))
+    for what, start, settings, flat in cases:
+        for dirty_before in (False, True):
+            image, layer = disc_image(inside=255, outside=255) if flat else disc_image()
+            start(image)
+            mask, names = selection_mask(image), path_names(image)
+            image.clean_all()
+            if dirty_before:
+                layer.set_name("renamed")  # a change of the user's, still to save
+            status = call(BASIC, image, [layer], export_path=1, **settings)
+            check(status == Gimp.PDBStatusType.EXECUTION_ERROR,
+                  "%s: an execution error (%s: %s)" % (what, status, PDB.get_last_error()))
+            check(selection_mask(image) == mask and path_names(image) == names,
+                  "%s: the selection and the paths are as they were" % what)
+            check(image.is_dirty() == dirty_before,
+                  "%s: the image is %s, as before" % (what, "dirty" if dirty_before else "clean"))
+
+
 def scenario_drawable_of_another_image_is_a_calling_error():
     image, _ = disc_image()
     other, other_layer = disc_image()
