@@ -294,6 +294,7 @@ RunOutcome select_object(GimpImage* image, GimpDrawable* drawable, const SnakeSe
   const std::vector<SnakeStatus> statuses = fit_strokes(
       outline.strokes, [drawable, blur] { return read_intensity(drawable, blur); }, settings,
       host_thread_count(), progress);
+  end_host_progress();
   // A fit whose points overflowed (settings far too large) leaves the initial
   // outline in place: applying it would pass a failed fit off as a result.
   if (std::find(statuses.begin(), statuses.end(), SnakeStatus::not_finite) != statuses.end())

@@ -570,6 +570,43 @@ def scenario_failed_runs_that_tried_an_outline_leave_the_image_clean():
                   "%s: the image is %s, as before" % (what, "dirty" if dirty_before else "clean"))
 
 
+def scenario_progress_ends_before_the_image_changes():
+    # While the progress bar runs, its cancel button ends the plug-in at once,
+    # between any two of its calls. A run must end it before its first change
+    # to the image: cancelled later, a selection would be left half made, a
+    # path behind, and an undo stack frozen for good (GIMP never thaws one a
+    # plug-in left frozen). The plug-in runs with progress_watch.c preloaded,
+    # which notes every change made while the progress bar runs.
+    import os
+    log = os.environ["VILO_PROGRESS_LOG"]
+
+    def selection(image):
+        image.select_ellipse(Gimp.ChannelOps.REPLACE, 24, 16, 84, 74)
+
+    def user_path(image):
+        add_path(image, "user path", [square_stroke(20, 12, 100, 88)], False)
+
+    #        procedure  start      settings
+    cases = ((BASIC, selection, {"export_path": 1}),
+             (BASIC, None, {"export_path": 0}),
+             (BASIC, user_path, {"export_path": 1}),
+             (OBJECT, selection, {"keep_path": True}),
+             (OBJECT, None, {"keep_path": False}))
+    for name, start, settings in cases:
+        what = "%s from %s" % (name, start.__name__ if start else "the frame")
+        image, layer = disc_image()
+        if start:
+            start(image)
+        open(log, "w").close()
+        status = call(name, image, [layer], **settings)
+        with open(log) as notes:
+            lines = notes.read().splitlines()
+        check(status == Gimp.PDBStatusType.SUCCESS and "progress start" in lines,
+              "%s: the run succeeds with a progress bar (%s)" % (what, status))
+        early = [line for line in lines if line.endswith("while the progress runs")]
+        check(early == [], "%s: no change while it can be cancelled: %r" % (what, early))
+
+
 def scenario_drawable_of_another_image_is_a_calling_error():
     image, _ = disc_image()
     other, other_layer = disc_image()
