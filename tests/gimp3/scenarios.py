@@ -607,6 +607,30 @@ def scenario_progress_ends_before_the_image_changes():
         check(early == [], "%s: no change while it can be cancelled: %r" % (what, early))
 
 
+def scenario_progress_cancelled_tracing_cancels_the_run():
+    # The snake traces the selection with GIMP's plug-in-sel2path, whose own
+    # progress bar the user may cancel: the run is cancelled then too, with
+    # the image as it was, not failed with a reason that is not the user's.
+    import os
+    log = os.environ["VILO_PROGRESS_LOG"]
+    with open(log + ".cancel", "w") as control:
+        control.write("plug-in-sel2path")
+    for export_path in (0, 1):
+        image, layer = disc_image()
+        image.select_ellipse(Gimp.ChannelOps.REPLACE, 24, 16, 84, 74)
+        mask = selection_mask(image)
+        image.clean_all()
+        open(log, "w").close()
+        status = call(BASIC, image, [layer], export_path=export_path)
+        with open(log) as notes:
+            traced = "cancelled plug-in-sel2path" in notes.read().splitlines()
+        check(traced and status == Gimp.PDBStatusType.CANCEL,
+              "export-path %d: cancelled (%s: %s)" % (export_path, status, PDB.get_last_error()))
+        check(selection_mask(image) == mask and path_names(image) == [] and not image.is_dirty(),
+              "export-path %d: the image is as it was" % export_path)
+    os.remove(log + ".cancel")
+
+
 def scenario_drawable_of_another_image_is_a_calling_error():
     image, _ = disc_image()
     other, other_layer = disc_image()
