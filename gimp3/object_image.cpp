@@ -8,6 +8,7 @@
 #include "core/procedures/object_progress_steps.h"
 #include "core/procedures/object_registration.h"
 #include "core/procedures/object_worker.h"
+#include "gimp3/host_progress.h"
 #include "gimp3/host_threads.h"
 #include "gimp3/i18n.h"
 #include "gimp3/run_guard.h"
@@ -198,6 +199,7 @@ CallStatus finish_object_run(const ObjectInputs& inputs, ObjectWorker& worker,
   ObjectProgressSteps progress(bar);
   while (!worker.wait(POLL_MILLISECONDS)) progress.show(worker.progress());
   progress.show(worker.progress());
+  end_host_progress();
   return apply_object_result(inputs, worker.result(), settings, message);
 }
 

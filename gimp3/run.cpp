@@ -63,17 +63,20 @@ GimpValueArray* run_snake_procedure(GimpProcedure* procedure, GimpRunMode run_mo
   // libgimp sets GEGL up for buffers only; the blur needs its operations.
   gegl_init(nullptr, nullptr);
   const char* message = nullptr;
+  bool cancelled = false;
   try {
     // The dialog may have changed the config: the run reads it afterwards.
     RunOutcome outcome;
     if (plan.run) outcome = select_object(image, drawables[0], settings_from_config(config));
     if (outcome.failed) message = outcome.message;
+    cancelled = outcome.cancelled;
   } catch (const std::bad_alloc&) {
     message = _("Not enough memory for this image: the image is unchanged.");
   } catch (...) {
     message = _("The selection could not be computed: the image is unchanged.");
   }
   if (plan.flush_displays) gimp_displays_flush();
+  if (cancelled) return procedure_failure(procedure, CallStatus::cancel, nullptr);
   if (message != nullptr) return procedure_failure(procedure, CallStatus::execution_error, message);
   return gimp_procedure_new_return_values(procedure, GIMP_PDB_SUCCESS, nullptr);
 }

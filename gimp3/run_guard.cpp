@@ -38,3 +38,12 @@ void ImageRunGuard::added(GimpPath* path) { added_.push_back(path); }
 void ImageRunGuard::release(GimpPath* path) {
   added_.erase(std::remove(added_.begin(), added_.end(), path), added_.end());
 }
+
+UndoFrozen::UndoFrozen(GimpImage* image) : image_(image), was_clean_(!gimp_image_is_dirty(image)) {
+  gimp_image_undo_freeze(image);
+}
+
+UndoFrozen::~UndoFrozen() {
+  gimp_image_undo_thaw(image_);
+  if (was_clean_ && gimp_image_is_dirty(image_)) gimp_image_clean_all(image_);
+}

@@ -42,14 +42,18 @@ class ImageRunGuard {
 
 // The undo stack frozen while a run tries something it takes back (a path it
 // removes again, a selection it puts back): what comes and goes leaves no
-// undo step behind.
+// undo step behind. GIMP still counts it as a change, so a clean image is
+// made clean again as soon as it is taken back: a run that fails, or that
+// the user cancels later on (GIMP ends the plug-in there and then), leaves
+// nothing to save either.
 class UndoFrozen {
  public:
-  explicit UndoFrozen(GimpImage* image) : image_(image) { gimp_image_undo_freeze(image); }
-  ~UndoFrozen() { gimp_image_undo_thaw(image_); }
+  explicit UndoFrozen(GimpImage* image);
+  ~UndoFrozen();
   UndoFrozen(const UndoFrozen&) = delete;
   UndoFrozen& operator=(const UndoFrozen&) = delete;
 
  private:
   GimpImage* image_;
+  bool was_clean_;
 };

@@ -87,21 +87,26 @@ StrokePoints closed_copy_of_first_stroke(GimpPath* path, ImageRunGuard& guard) {
   return result;
 }
 
-// Its outcome is not relied on: what counts is whether a path appeared.
-void call_sel2path(GimpImage* image, GimpDrawable* drawable) {
+// Whether the user cancelled the tracing through its progress bar (GIMP
+// then ends that plug-in, and this run is cancelled with it). Its other
+// outcomes are not relied on: what counts is whether a path appeared.
+bool call_sel2path(GimpImage* image, GimpDrawable* drawable) {
   GimpProcedure* procedure = gimp_pdb_lookup_procedure(gimp_get_pdb(), "plug-in-sel2path");
-  if (procedure == nullptr) return;
+  if (procedure == nullptr) return false;
   GimpDrawable* drawables[] = {drawable, nullptr};
   GimpValueArray* values = gimp_procedure_run(procedure, "run-mode", GIMP_RUN_NONINTERACTIVE,
                                               "image", image, "drawables", drawables, nullptr);
-  if (values != nullptr) gimp_value_array_unref(values);
+  if (values == nullptr) return false;
+  const bool cancelled = GIMP_VALUES_GET_ENUM(values, 0) == GIMP_PDB_CANCEL;
+  gimp_value_array_unref(values);
+  return cancelled;
 }
 
 // GIMP inserts its path above the active one, which need not be the top of
 // the list: the new path is the one that was not there before.
-GimpPath* path_made_from_selection(GimpImage* image, GimpDrawable* drawable) {
+GimpPath* path_made_from_selection(GimpImage* image, GimpDrawable* drawable, bool& cancelled) {
   const std::vector<GimpPath*> before = paths_of(image);
-  call_sel2path(image, drawable);
+  cancelled = call_sel2path(image, drawable);
   for (GimpPath* path : paths_of(image)) {
     if (std::find(before.begin(), before.end(), path) == before.end()) return path;
   }
@@ -110,14 +115,16 @@ GimpPath* path_made_from_selection(GimpImage* image, GimpDrawable* drawable) {
 
 // Every closed stroke of GIMP's path is one part of the selection (an outer
 // outline or a hole); the path leaves the image as soon as they are read.
-// Nothing when GIMP made no path or a path without strokes.
+// Nothing when GIMP made no path or a path without strokes, or when the user
+// cancelled the tracing (`cancelled` says so).
 std::optional<Outline> outline_from_selection(GimpImage* image, GimpDrawable* drawable,
-                                              ImageRunGuard& guard) {
+                                              ImageRunGuard& guard, bool& cancelled) {
   // The traced path comes and goes before anything is applied.
   UndoFrozen frozen(image);
-  GimpPath* made = path_made_from_selection(image, drawable);
+  GimpPath* made = path_made_from_selection(image, drawable, cancelled);
   if (made == nullptr) return std::nullopt;
   guard.added(made);
+  if (cancelled) return std::nullopt;  // a path the tracing left; the guard removes it
 
   Outline outline;
   const std::vector<gint> strokes = strokes_of(made);
@@ -263,7 +270,10 @@ RunOutcome select_object(GimpImage* image, GimpDrawable* drawable, const SnakeSe
 
   Outline outline;
   if (!gimp_selection_is_empty(image)) {
-    std::optional<Outline> from_selection = outline_from_selection(image, drawable, guard);
+    bool cancelled = false;
+    std::optional<Outline> from_selection =
+        outline_from_selection(image, drawable, guard, cancelled);
+    if (cancelled) return {true, nullptr, true};
     // Nothing to start from: the user's selection stays as it was.
     if (!from_selection)
       return {true, _("No outline could be traced from the selection (too small or too faint): "
@@ -294,6 +304,7 @@ RunOutcome select_object(GimpImage* image, GimpDrawable* drawable, const SnakeSe
   const std::vector<SnakeStatus> statuses = fit_strokes(
       outline.strokes, [drawable, blur] { return read_intensity(drawable, blur); }, settings,
       host_thread_count(), progress);
+  end_host_progress();
   // A fit whose points overflowed (settings far too large) leaves the initial
   // outline in place: applying it would pass a failed fit off as a result.
   if (std::find(statuses.begin(), statuses.end(), SnakeStatus::not_finite) != statuses.end())

@@ -13,6 +13,16 @@ folder=$work/.config/GIMP/3.0/plug-ins/vilo
 # GIMP warns about a plug-in whose catalogue folder is missing.
 mkdir -p "$folder/locale"
 cp "$plugin" "$folder/vilo"
+# VILO_PROGRESS_WATCH names a library the plug-in starts with preloaded
+# (progress_watch.c); it writes to the file the scenario reads.
+if [ -n "${VILO_PROGRESS_WATCH:-}" ]; then
+  # Outside the plug-in folder, where GIMP would take any vilo.* for the plug-in.
+  mv "$folder/vilo" "$work/vilo-watched"
+  printf '#!/bin/sh\nexec env LD_PRELOAD=%s %s "$@"\n' "$VILO_PROGRESS_WATCH" "$work/vilo-watched" \
+    >"$folder/vilo"
+  chmod +x "$folder/vilo"
+  export VILO_PROGRESS_LOG=$work/progress.log
+fi
 # VILO_CATALOGUES names a folder of LANG/LC_MESSAGES/*.mo: they go beside
 # the plug-in, as an install lays them out.
 [ -z "${VILO_CATALOGUES:-}" ] || cp -r "$VILO_CATALOGUES/." "$folder/locale/"

@@ -535,6 +535,102 @@ def scenario_failed_runs_leave_no_undo_step():
               % (export_path, status))
 
 
+def scenario_failed_runs_that_tried_an_outline_leave_the_image_clean():
+    # These runs fail after GIMP traced the selection into a path, or after
+    # the result was tried as a selection, both with the undo stack frozen
+    # and taken back: GIMP still counts them as changes. A clean image must
+    # stay clean (nothing to undo, nothing to save), a dirty one dirty.
+    def rough_disc(image):
+        image.select_ellipse(Gimp.ChannelOps.REPLACE, 24, 16, 84, 74)
+
+    def specks(image):
+        image.select_rectangle(Gimp.ChannelOps.REPLACE, 50, 50, 4, 4)
+
+    def two_anchors(image):
+        add_path(image, "user path", [[20, 20, 20, 20, 20, 20, 90, 70, 90, 70, 90, 70]], False)
+
+    #        what                                    start        settings            flat
+    cases = (("a traced selection whose fit overflows", rough_disc, {"tension": 1e308}, False),
+             ("a traced selection that encloses nothing", specks, {}, True),
+             ("a stroke of two anchors", two_anchors, {}, True))
+    for what, start, settings, flat in cases:
+        for dirty_before in (False, True):
+            image, layer = disc_image(inside=255, outside=255) if flat else disc_image()
+            start(image)
+            mask, names = selection_mask(image), path_names(image)
+            image.clean_all()
+            if dirty_before:
+                layer.set_name("renamed")  # a change of the user's, still to save
+            status = call(BASIC, image, [layer], export_path=1, **settings)
+            check(status == Gimp.PDBStatusType.EXECUTION_ERROR,
+                  "%s: an execution error (%s: %s)" % (what, status, PDB.get_last_error()))
+            check(selection_mask(image) == mask and path_names(image) == names,
+                  "%s: the selection and the paths are as they were" % what)
+            check(image.is_dirty() == dirty_before,
+                  "%s: the image is %s, as before" % (what, "dirty" if dirty_before else "clean"))
+
+
+def scenario_progress_ends_before_the_image_changes():
+    # While the progress bar runs, its cancel button ends the plug-in at once,
+    # between any two of its calls. A run must end it before its first change
+    # to the image: cancelled later, a selection would be left half made, a
+    # path behind, and an undo stack frozen for good (GIMP never thaws one a
+    # plug-in left frozen). The plug-in runs with progress_watch.c preloaded,
+    # which notes every change made while the progress bar runs.
+    import os
+    log = os.environ["VILO_PROGRESS_LOG"]
+
+    def selection(image):
+        image.select_ellipse(Gimp.ChannelOps.REPLACE, 24, 16, 84, 74)
+
+    def user_path(image):
+        add_path(image, "user path", [square_stroke(20, 12, 100, 88)], False)
+
+    #        procedure  start      settings
+    cases = ((BASIC, selection, {"export_path": 1}),
+             (BASIC, None, {"export_path": 0}),
+             (BASIC, user_path, {"export_path": 1}),
+             (OBJECT, selection, {"keep_path": True}),
+             (OBJECT, None, {"keep_path": False}))
+    for name, start, settings in cases:
+        what = "%s from %s" % (name, start.__name__ if start else "the frame")
+        image, layer = disc_image()
+        if start:
+            start(image)
+        open(log, "w").close()
+        status = call(name, image, [layer], **settings)
+        with open(log) as notes:
+            lines = notes.read().splitlines()
+        check(status == Gimp.PDBStatusType.SUCCESS and "progress start" in lines,
+              "%s: the run succeeds with a progress bar (%s)" % (what, status))
+        early = [line for line in lines if line.endswith("while the progress runs")]
+        check(early == [], "%s: no change while it can be cancelled: %r" % (what, early))
+
+
+def scenario_progress_cancelled_tracing_cancels_the_run():
+    # The snake traces the selection with GIMP's plug-in-sel2path, whose own
+    # progress bar the user may cancel: the run is cancelled then too, with
+    # the image as it was, not failed with a reason that is not the user's.
+    import os
+    log = os.environ["VILO_PROGRESS_LOG"]
+    with open(log + ".cancel", "w") as control:
+        control.write("plug-in-sel2path")
+    for export_path in (0, 1):
+        image, layer = disc_image()
+        image.select_ellipse(Gimp.ChannelOps.REPLACE, 24, 16, 84, 74)
+        mask = selection_mask(image)
+        image.clean_all()
+        open(log, "w").close()
+        status = call(BASIC, image, [layer], export_path=export_path)
+        with open(log) as notes:
+            traced = "cancelled plug-in-sel2path" in notes.read().splitlines()
+        check(traced and status == Gimp.PDBStatusType.CANCEL,
+              "export-path %d: cancelled (%s: %s)" % (export_path, status, PDB.get_last_error()))
+        check(selection_mask(image) == mask and path_names(image) == [] and not image.is_dirty(),
+              "export-path %d: the image is as it was" % export_path)
+    os.remove(log + ".cancel")
+
+
 def scenario_drawable_of_another_image_is_a_calling_error():
     image, _ = disc_image()
     other, other_layer = disc_image()

@@ -38,6 +38,18 @@ for procedure in vilo-plug-in vilo-plug-in-advanced vilo-plug-in-object; do
   check 'grep -qF "\"$procedure\"" "$rc"' "$procedure is in pluginrc"
 done
 
+# The help GIMP opens for a procedure: the plug-in registers its help domain
+# with the folder it found at run time, which must be the installed one, and
+# the map there must lead each procedure's help id to a page.
+help=$data_dir/vilo/help
+check 'grep -qF "(help-def \"https://vilo.example.org/help\" \"file://$help\")" "$rc"' \
+  "the help domain is registered with $help"
+for procedure in vilo-plug-in vilo-plug-in-advanced vilo-plug-in-object; do
+  item="<help-item id=\"$procedure\" ref=\"$procedure.html\"/>"
+  check 'grep -qF "$item" "$help/en/gimp-help.xml" && [ -s "$help/en/$procedure.html" ]' \
+    "the help of $procedure is found"
+done
+
 dpkg -r $package >"$work/dpkg.log" 2>&1 && installed=""
 check '[ ! -e "$plugin_dir/vilo" ] && [ ! -e "$data_dir/vilo" ]' "dpkg -r removed the plug-in"
 exit $status
