@@ -11,10 +11,11 @@ const ObjectArgumentSpec& spec(ObjectArgument argument) { return OBJECT_ARGUMENT
 const char* description(int argument) {
   switch (argument) {
     case OBJECT_ARG_HINTS:
-      return "A channel of the image with brush hints, or none: white (192..255) marks sure "
-             "object, mid grey (64..191) sure background, black (0..63) no hint";
+      return N_(
+          "A channel of the image with brush hints, or none: white (192..255) marks sure "
+          "object, mid grey (64..191) sure background, black (0..63) no hint");
     case OBJECT_ARG_KEEP_PATH:
-      return "Also keep the result as a path named \"Vilo object\"";
+      return N_("Also keep the result as a path named \"Vilo object\"");
     default:
       return OBJECT_ARGUMENTS[argument].description;
   }

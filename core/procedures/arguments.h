@@ -1,12 +1,15 @@
 #pragma once
 // The sixteen arguments of the two snake procedures, in their order: one
 // table that every host registers from. Names are the script-facing ones
-// with '_' (hosts that want '-' replace it).
+// with '_' (hosts that want '-' replace it). The settings'
+// descriptions are marked for translation: GIMP 3 shows them translated,
+// GIMP 2.10 registers them as they are.
 
 #include <array>
 
 #include "core/procedures/procedures.h"
 #include "core/procedures/settings.h"
+#include "core/translatable.h"
 
 enum class ArgumentKind { int32, real, image, drawable };
 
@@ -20,19 +23,19 @@ constexpr std::array<ArgumentSpec, ARGUMENT_COUNT> SNAKE_ARGUMENTS = {{
     {ArgumentKind::int32, "run_mode", "Interactive, non-interactive"},
     {ArgumentKind::image, "image", "Input image"},
     {ArgumentKind::drawable, "drawable", "Input drawable"},
-    {ArgumentKind::int32, "iterations", "Iterations"},
-    {ArgumentKind::int32, "image_force", "Image force"},
-    {ArgumentKind::int32, "gvf_iterations", "GVF iterations"},
-    {ArgumentKind::real, "gvf_noise", "GVF noise parameter"},
-    {ArgumentKind::real, "tension", "Tension weight"},
-    {ArgumentKind::real, "flexure", "Flexure weight"},
-    {ArgumentKind::real, "image_weight", "Image force weight"},
-    {ArgumentKind::int32, "stopping", "Edge-stopping force"},
-    {ArgumentKind::int32, "iterations_force", "Iterations force"},
-    {ArgumentKind::int32, "auto_iterations", "Auto iterations"},
-    {ArgumentKind::int32, "gaussian_blur", "Gaussian blur"},
-    {ArgumentKind::real, "blur_radius", "Gaussian blur radius"},
-    {ArgumentKind::int32, "export_path", "Export final path"},
+    {ArgumentKind::int32, "iterations", N_("Iterations")},
+    {ArgumentKind::int32, "image_force", N_("Image force")},
+    {ArgumentKind::int32, "gvf_iterations", N_("GVF iterations")},
+    {ArgumentKind::real, "gvf_noise", N_("GVF noise parameter")},
+    {ArgumentKind::real, "tension", N_("Tension weight")},
+    {ArgumentKind::real, "flexure", N_("Flexure weight")},
+    {ArgumentKind::real, "image_weight", N_("Image force weight")},
+    {ArgumentKind::int32, "stopping", N_("Edge-stopping force")},
+    {ArgumentKind::int32, "iterations_force", N_("Iterations force")},
+    {ArgumentKind::int32, "auto_iterations", N_("Auto iterations")},
+    {ArgumentKind::int32, "gaussian_blur", N_("Gaussian blur")},
+    {ArgumentKind::real, "blur_radius", N_("Gaussian blur radius")},
+    {ArgumentKind::int32, "export_path", N_("Export final path")},
 }};
 
 // One argument's value as a host hands it over.

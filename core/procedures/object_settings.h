@@ -15,6 +15,7 @@
 #include <optional>
 
 #include "core/object/object_select.h"
+#include "core/translatable.h"
 
 constexpr const char* PROCEDURE_OBJECT = "vilo-plug-in-object";
 constexpr const char* OBJECT_DATA_KEY = "vilo-object";
@@ -73,20 +74,20 @@ constexpr std::array<ObjectArgumentSpec, OBJECT_ARGUMENT_COUNT> OBJECT_ARGUMENTS
     {ObjectArgumentKind::image, "image", "Input image"},
     {ObjectArgumentKind::drawable, "drawable", "The layer whose pixels are looked at"},
     {ObjectArgumentKind::real, "smoothness",
-     "0..1: higher gives a smoother, shorter outline that bridges small notches and ignores "
-     "faint edges; lower follows every wiggle",
+     N_("0..1: higher gives a smoother, shorter outline that bridges small notches and ignores "
+        "faint edges; lower follows every wiggle"),
      0.0, 1.0, 0.5},
     {ObjectArgumentKind::real, "reach",
-     "0..256 pixels: how far past the start outline the object may extend; 0 keeps the result "
-     "inside the start, raise it when the start cuts through the object",
+     N_("0..256 pixels: how far past the start outline the object may extend; 0 keeps the result "
+        "inside the start, raise it when the start cuts through the object"),
      0.0, 256.0, 3.0},
     {ObjectArgumentKind::real, "effort",
-     "0..1: higher looks at a finer copy of the image and tries longer (keeps thinner parts, "
-     "takes longer); lower is faster and coarser",
+     N_("0..1: higher looks at a finer copy of the image and tries longer (keeps thinner parts, "
+        "takes longer); lower is faster and coarser"),
      0.0, 1.0, 0.5},
     {ObjectArgumentKind::real, "edge-pull",
-     "0..1: how hard the final outline snaps onto colour edges rather than following the "
-     "learned look of object and background alone",
+     N_("0..1: how hard the final outline snaps onto colour edges rather than following the "
+        "learned look of object and background alone"),
      0.0, 1.0, 0.5},
     {ObjectArgumentKind::channel, "hints",
      "A channel of the image with brush hints, or -1 for none: white (192..255) marks sure "

@@ -1081,6 +1081,18 @@ def scenario_german_texts_come_from_the_catalogue():
           "the menu label is German: %s" % procedure.get_menu_label())
     check(procedure.get_blurb() == "Vilo-Auswahlwerkzeug",
           "the description is German: %s" % procedure.get_blurb())
+    # The procedure browser shows each setting by its nick and blurb.
+    for name, arguments in ((BASIC, {"tension": "Gewicht der Spannung",
+                                     "blur-radius": "Radius des Gaußschen Weichzeichners"}),
+                            (OBJECT, {"reach": "0..256 Pixel: wie weit",
+                                      "keep-path": "Das Ergebnis auch als Pfad"})):
+        specs = {spec.get_name(): spec
+                 for spec in PDB.lookup_procedure(name).get_arguments()}
+        for argument, german in arguments.items():
+            spec = specs[argument]
+            check(spec.get_nick().startswith(german) and spec.get_blurb().startswith(german),
+                  "%s's %s is German: %s / %s" % (name, argument, spec.get_nick(),
+                                                  spec.get_blurb()))
     image, layer = disc_image()
     call(BASIC, image, [layer], export_path=1)
     check(path_names(image) == ["Vilo-Pfad"], "the kept path has its German name: %r"
