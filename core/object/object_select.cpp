@@ -200,14 +200,17 @@ ObjectResult select_object_region(const ObjectImage& image, const ObjectStart& s
   const int64_t min_part = std::max<int64_t>(9, start_area / 500);
   int64_t cut_area =
       clean_mask(labels, wk.w, wk.h, min_part, std::max<int64_t>(9, start_area / 2000));
-  // Nothing stood out: keep the start, and decide again only along its
-  // outline. Its pixels the models would not call object (all of them, on a
-  // featureless image) are no gap the cut bridged, and cut again at full
-  // size they would undo the start and free the whole crop.
+  // Almost nothing stood out: keep the start, decided again nowhere at full
+  // size (only hints still count). Its pixels the models would not call
+  // object (all of them, on a featureless image) are no gap the cut bridged,
+  // and cut again at full size they would undo the start and free the whole
+  // crop; cut again only along its outline, models that tell nothing apart
+  // leave the pair terms to pull it to the shortest line through the band,
+  // a few working pixels inside (parts that narrow vanish).
   const bool kept_start = cut_area < start_area / 50;
   if (kept_start) labels = wk.start;
 
-  // Back to drawable pixels, deciding again near the outline.
+  // Back to drawable pixels, deciding again near the outline (unless kept).
   observer.stage(ObjectStage::full_size, 0.f);
   Plane doubt(wk.w, wk.h);
   if (!kept_start)
@@ -226,6 +229,8 @@ ObjectResult select_object_region(const ObjectImage& image, const ObjectStart& s
                          labels,
                          cut.texture_ratio,
                          &doubt,
+                         !kept_start,
+                         frame ? nullptr : &start.inside,
                          cut.colour_models.in,
                          cut.colour_models.out,
                          fine.gain,

@@ -315,6 +315,49 @@ TEST(SelectObjectRegion, WhereNothingStandsOutTheStartIsKept) {
   }
 }
 
+TEST(SelectObjectRegion, AKeptStartComesBackWholeFromAReducedCopy) {
+  // A flat layer larger than the working copy (a working pixel is about
+  // five drawable ones): nothing stands out and the start is kept. Cut
+  // again along its outline by models that tell nothing apart, it came
+  // back pulled in by the pair terms to the shortest line through the band,
+  // three working pixels: six discs of radius 48 kept IoU 0.68 of
+  // themselves, a loose ellipse 0.95, the frame 0.92 of the layer (it
+  // gives up its border strip, 0.96). Its working copy's side alone comes
+  // back rounder and up to a pixel wider than the start drawn.
+  const int32_t w = 1200, h = 900;
+  const Scene flat = paint(w, h, 0.4f, 0.4f, 0.f, disc(600, 450, 100));
+  const auto six = [](double x, double y) {
+    for (const double cx : {240., 600., 960.})
+      for (const double cy : {270., 630.})
+        if (disc(cx, cy, 48)(x, y)) return true;
+    return false;
+  };
+  const ByteMask discs = paint(w, h, 1.f, 0.f, 0.f, six).truth;
+  const ObjectStart loop = ellipse(w, h, 600, 450, 420, 300);
+  const ByteMask all{w, h, std::vector<uint8_t>(static_cast<size_t>(w) * h, 255)};
+  struct Case {
+    int line;
+    ObjectStart start;
+    const ByteMask& kept;
+    double min_iou;
+  };
+  const std::vector<Case> cases = {{__LINE__, {discs, false}, discs, 0.995},
+                                   {__LINE__, loop, loop.inside, 0.995},
+                                   {__LINE__, frame(), all, 0.95}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const ObjectResult r = select_object_region(flat.image, c.start, nullptr, {}, 4);
+    ASSERT_EQ(r.status, ObjectStatus::done);
+    EXPECT_GE(iou(r.coverage, c.kept), c.min_iou);
+    // A kept start is the one drawn: not a pixel past it (with reach 0
+    // too), as the working copy's rounder twin would be.
+    int64_t past = 0;
+    for (size_t i = 0; i < c.kept.values.size(); ++i)
+      past += r.coverage.values[i] >= 128 && c.kept.values[i] < 128;
+    EXPECT_EQ(past, 0);
+  }
+}
+
 TEST(SelectObjectRegion, StopsWhenCancelled) {
   const Scene s = paint(200, 160, 0.2f, 0.8f, 0.1f, disc(100, 80, 40));
   Cancelling obs;
