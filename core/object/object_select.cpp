@@ -207,7 +207,15 @@ ObjectResult select_object_region(const ObjectImage& image, const ObjectStart& s
   // crop; cut again only along its outline, models that tell nothing apart
   // leave the pair terms to pull it to the shortest line through the band,
   // a few working pixels inside (parts that narrow vanish).
-  const bool kept_start = cut_area < start_area / 50;
+  // What little the cut kept is still a part of min_part or more, as large
+  // as any kept beside a larger one: a small object in a loose start (or in
+  // the frame) stands out too, and the start in its place would select the
+  // whole start. It goes on to full size, and only if nothing of it is left
+  // there is the start kept after all.
+  const bool little = cut_area < start_area / 50;
+  const bool kept_start = cut_area == 0;
+  const std::vector<uint8_t> start_if_lost =
+      little && !kept_start ? wk.start : std::vector<uint8_t>();
   if (kept_start) labels = wk.start;
 
   // Back to drawable pixels, deciding again near the outline (unless kept).
@@ -221,30 +229,38 @@ ObjectResult select_object_region(const ObjectImage& image, const ObjectStart& s
   // its stage), so that its tiles have the room to run side by side.
   cut.unary = Plane();
   release_working_planes(wk, all, fine);
-  const FullSizeInput fi{image,
-                         hints,
-                         wk.crop,
-                         wk.sx,
-                         wk.sy,
-                         labels,
-                         cut.texture_ratio,
-                         &doubt,
-                         !kept_start,
-                         frame ? nullptr : &start.inside,
-                         cut.colour_models.in,
-                         cut.colour_models.out,
-                         fine.gain,
-                         params,
-                         threads};
-  ByteMask full = full_size_cut(fi);
+  auto carried = [&](const std::vector<uint8_t>& decision, bool decide_again) {
+    const FullSizeInput fi{image,
+                           hints,
+                           wk.crop,
+                           wk.sx,
+                           wk.sy,
+                           decision,
+                           cut.texture_ratio,
+                           &doubt,
+                           decide_again,
+                           frame ? nullptr : &start.inside,
+                           cut.colour_models.in,
+                           cut.colour_models.out,
+                           fine.gain,
+                           params,
+                           threads};
+    return full_size_cut(fi);
+  };
+  const double px_area = 1.0 / (wk.sx * wk.sy);
+  auto rings_of = [&](const ByteMask& full) {
+    return without_specks(trace_mask(full).rings,
+                          std::max(9.0, static_cast<double>(start_area) / 500 * px_area),
+                          std::max(9.0, static_cast<double>(start_area) / 2000 * px_area));
+  };
+  const ByteMask full = carried(labels, !kept_start);
   if (observer.cancelled()) return cancelled();
   observer.stage(ObjectStage::finish, 0.f);
   ObjectResult result;
   result.status = ObjectStatus::done;
-  const double px_area = 1.0 / (wk.sx * wk.sy);
-  result.outline.rings = without_specks(
-      trace_mask(full).rings, std::max(9.0, static_cast<double>(start_area) / 500 * px_area),
-      std::max(9.0, static_cast<double>(start_area) / 2000 * px_area));
+  result.outline.rings = rings_of(full);
+  if (result.outline.rings.empty() && !start_if_lost.empty())
+    result.outline.rings = rings_of(carried(start_if_lost, false));
   result.coverage = rasterise_outline(result.outline, w, h);
   observer.contour(result.outline);
   observer.stage(ObjectStage::finish, 1.f);

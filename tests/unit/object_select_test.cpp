@@ -358,6 +358,48 @@ TEST(SelectObjectRegion, AKeptStartComesBackWholeFromAReducedCopy) {
   }
 }
 
+TEST(SelectObjectRegion, ASmallClearObjectIsFoundNotTheStartKept) {
+  // A black square on white, 1 to 2% of the start: the cut finds it
+  // exactly, large enough to keep as a part (1/500 of the start). Kept
+  // whenever the cut found under 1/50 of the start, the start came back in
+  // its place (with no selection, nearly the whole layer). The start is
+  // still kept when what little the cut found is gone at full size: a start
+  // straddling the edge of a half-dark layer, its dark part as much outside
+  // as inside (reach 0), leaves a cut of a few working pixels that the full
+  // size pass undoes, and the selection would be emptied.
+  const auto square = [](double x0, double y0, double side) {
+    return [=](double x, double y) { return x >= x0 && x < x0 + side && y >= y0 && y < y0 + side; };
+  };
+  const ByteMask box = paint(300, 300, 1.f, 0.f, 0.f, square(50, 50, 200)).truth;
+  const Scene halves =
+      paint(1200, 900, 0.15f, 0.85f, 0.f, [](double x, double) { return x < 600; });
+  const ByteMask straddle = paint(1200, 900, 1.f, 0.f, 0.f, [](double x, double y) {
+                              return x >= 400 && x < 800 && y >= 225 && y < 675;
+                            }).truth;
+  ObjectParams inside;
+  inside.reach = 0;
+  struct Case {
+    int line;
+    Scene scene;
+    ObjectStart start;
+    ObjectParams params;
+    const ByteMask* expected;  // null: the scene's object
+  };
+  const std::vector<Case> cases = {
+      {__LINE__, paint(300, 300, 0.1f, 0.9f, 0.f, square(140, 140, 20)), {box, false}, {}, nullptr},
+      {__LINE__, paint(300, 300, 0.1f, 0.9f, 0.f, square(136, 136, 28)), {box, false}, {}, nullptr},
+      {__LINE__, paint(600, 400, 0.1f, 0.9f, 0.f, square(280, 180, 40)), frame(), {}, nullptr},
+      {__LINE__, paint(600, 400, 0.1f, 0.9f, 0.f, square(270, 170, 60)), frame(), {}, nullptr},
+      {__LINE__, halves, {straddle, false}, inside, &straddle},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const ObjectResult r = select_object_region(c.scene.image, c.start, nullptr, c.params, 3);
+    ASSERT_EQ(r.status, ObjectStatus::done);
+    EXPECT_GE(iou(r.coverage, c.expected ? *c.expected : c.scene.truth), 0.98);
+  }
+}
+
 TEST(SelectObjectRegion, StopsWhenCancelled) {
   const Scene s = paint(200, 160, 0.2f, 0.8f, 0.1f, disc(100, 80, 40));
   Cancelling obs;
