@@ -164,9 +164,13 @@ ObjectResult select_object_region(const ObjectImage& image, const ObjectStart& s
   int64_t start_area = 0;
   for (uint8_t v : wk.start) start_area += v;
   // Specks or a thin ring that add up to many drawable pixels can average
-  // away on the working copy: say so, not merely "too small".
+  // away on the working copy: say so, not merely "too small". The frame
+  // leaves too little inside its border strip only on a drawable a few
+  // pixels across, and there was no start to blame.
   if (start_area < 9)
-    return refused(N_("The start is too thin or too scattered to hold an object at this size"));
+    return refused(
+        frame ? N_("The image is too small to select an object in")
+              : N_("The start is too thin or too scattered to hold an object at this size"));
   // A start that leaves fewer working pixels outside than a mixture has
   // parts (a pixel or two short of the whole layer, averaged away here)
   // says nothing about the ground either: the ground's first model would

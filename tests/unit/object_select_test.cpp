@@ -412,6 +412,7 @@ TEST(SelectObjectRegion, StopsWhenCancelled) {
 TEST(SelectObjectRegion, RefusesDegenerateInputWithAReason) {
   const Scene ok = paint(64, 48, 0.2f, 0.8f, 0.f, disc(32, 24, 12));
   const ObjectStart ok_start = ellipse(64, 48, 32, 24, 20, 16);
+  const Scene tiny = paint(8, 10, 0.2f, 0.8f, 0.f, disc(4, 5, 2));
   struct Case {
     int line;
     ObjectImage image;
@@ -442,6 +443,15 @@ TEST(SelectObjectRegion, RefusesDegenerateInputWithAReason) {
       {__LINE__, {1, 1, 1, false, {0.5f}}, {{1, 1, {255}}, false}, {}, {}},
       {__LINE__, {1, 40, 1, false, std::vector<float>(40, 0.5f)}, {{}, true}, {}, {}},
       {__LINE__, {40, 1, 3, false, std::vector<float>(120, 0.5f)}, {{}, true}, {}, {}},
+      // Wide enough to be read, too small for anything inside the frame's
+      // border strip: the image is to blame, not a start nobody drew.
+      {__LINE__, tiny.image, {{}, true}, {}, {}, "image is too small"},
+      {__LINE__,
+       tiny.image,
+       {{8, 10, std::vector<uint8_t>(80, 255)}, false},
+       {},
+       {},
+       "image is too small"},
       {__LINE__,
        ok.image,
        {{64, 48, std::vector<uint8_t>(64 * 48, 0)}, false},
