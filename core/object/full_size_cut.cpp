@@ -37,7 +37,9 @@ ByteMask full_size_cut(const FullSizeInput& in) {
         const bool doubtful =
             in.doubt && in.doubt->sample((x + 0.5) * in.sx, (y + 0.5) * in.sy) > 0.f;
         uint8_t side = v >= 0.5f;
-        uint8_t s = doubtful || (v > 0.01f && v < 0.99f) ? 2 : side;
+        if (!in.decide_again && in.drawn)
+          side = in.drawn->values[static_cast<size_t>(c.y + y) * W + c.x + x] >= 128;
+        uint8_t s = in.decide_again && (doubtful || (v > 0.01f && v < 0.99f)) ? 2 : side;
         if (in.hints) {
           const Hint h = (*in.hints)[static_cast<size_t>(c.y + y) * W + c.x + x];
           if (h == Hint::object) s = side = 1;

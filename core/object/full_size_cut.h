@@ -25,6 +25,16 @@ struct FullSizeInput {
   // look, such as narrow gaps it bridged: decided again at full size
   // wherever they are. Null: only the band along the outline.
   const Plane* doubt;
+  // False: no pixel is decided again (only hints still say), each keeps the
+  // working copy's side: for a kept start, where the models told nothing
+  // apart and a cut along the outline would only pull it to the shortest
+  // line through the band, a few working pixels inside.
+  bool decide_again;
+  // When no pixel is decided again: the start as drawn (drawable size, 128
+  // and up inside), whose side each pixel keeps exactly, so that a kept
+  // start is the one drawn, not its working copy's rounder, coarser and
+  // slightly wider twin; null for a frame, whose working copy's side stands.
+  const ByteMask* drawn;
   const Gmm& object;  // colour models over Lab (or intensity), alpha last,
   const Gmm& ground;  // each scaled by gain
   const std::vector<float>& gain;

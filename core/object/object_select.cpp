@@ -164,9 +164,13 @@ ObjectResult select_object_region(const ObjectImage& image, const ObjectStart& s
   int64_t start_area = 0;
   for (uint8_t v : wk.start) start_area += v;
   // Specks or a thin ring that add up to many drawable pixels can average
-  // away on the working copy: say so, not merely "too small".
+  // away on the working copy: say so, not merely "too small". The frame
+  // leaves too little inside its border strip only on a drawable a few
+  // pixels across, and there was no start to blame.
   if (start_area < 9)
-    return refused(N_("The start is too thin or too scattered to hold an object at this size"));
+    return refused(
+        frame ? N_("The image is too small to select an object in")
+              : N_("The start is too thin or too scattered to hold an object at this size"));
   // A start that leaves fewer working pixels outside than a mixture has
   // parts (a pixel or two short of the whole layer, averaged away here)
   // says nothing about the ground either: the ground's first model would
@@ -200,14 +204,25 @@ ObjectResult select_object_region(const ObjectImage& image, const ObjectStart& s
   const int64_t min_part = std::max<int64_t>(9, start_area / 500);
   int64_t cut_area =
       clean_mask(labels, wk.w, wk.h, min_part, std::max<int64_t>(9, start_area / 2000));
-  // Nothing stood out: keep the start, and decide again only along its
-  // outline. Its pixels the models would not call object (all of them, on a
-  // featureless image) are no gap the cut bridged, and cut again at full
-  // size they would undo the start and free the whole crop.
-  const bool kept_start = cut_area < start_area / 50;
+  // Almost nothing stood out: keep the start, decided again nowhere at full
+  // size (only hints still count). Its pixels the models would not call
+  // object (all of them, on a featureless image) are no gap the cut bridged,
+  // and cut again at full size they would undo the start and free the whole
+  // crop; cut again only along its outline, models that tell nothing apart
+  // leave the pair terms to pull it to the shortest line through the band,
+  // a few working pixels inside (parts that narrow vanish).
+  // What little the cut kept is still a part of min_part or more, as large
+  // as any kept beside a larger one: a small object in a loose start (or in
+  // the frame) stands out too, and the start in its place would select the
+  // whole start. It goes on to full size, and only if nothing of it is left
+  // there is the start kept after all.
+  const bool little = cut_area < start_area / 50;
+  const bool kept_start = cut_area == 0;
+  const std::vector<uint8_t> start_if_lost =
+      little && !kept_start ? wk.start : std::vector<uint8_t>();
   if (kept_start) labels = wk.start;
 
-  // Back to drawable pixels, deciding again near the outline.
+  // Back to drawable pixels, deciding again near the outline (unless kept).
   observer.stage(ObjectStage::full_size, 0.f);
   Plane doubt(wk.w, wk.h);
   if (!kept_start)
@@ -218,28 +233,38 @@ ObjectResult select_object_region(const ObjectImage& image, const ObjectStart& s
   // its stage), so that its tiles have the room to run side by side.
   cut.unary = Plane();
   release_working_planes(wk, all, fine);
-  const FullSizeInput fi{image,
-                         hints,
-                         wk.crop,
-                         wk.sx,
-                         wk.sy,
-                         labels,
-                         cut.texture_ratio,
-                         &doubt,
-                         cut.colour_models.in,
-                         cut.colour_models.out,
-                         fine.gain,
-                         params,
-                         threads};
-  ByteMask full = full_size_cut(fi);
+  auto carried = [&](const std::vector<uint8_t>& decision, bool decide_again) {
+    const FullSizeInput fi{image,
+                           hints,
+                           wk.crop,
+                           wk.sx,
+                           wk.sy,
+                           decision,
+                           cut.texture_ratio,
+                           &doubt,
+                           decide_again,
+                           frame ? nullptr : &start.inside,
+                           cut.colour_models.in,
+                           cut.colour_models.out,
+                           fine.gain,
+                           params,
+                           threads};
+    return full_size_cut(fi);
+  };
+  const double px_area = 1.0 / (wk.sx * wk.sy);
+  auto rings_of = [&](const ByteMask& full) {
+    return without_specks(trace_mask(full).rings,
+                          std::max(9.0, static_cast<double>(start_area) / 500 * px_area),
+                          std::max(9.0, static_cast<double>(start_area) / 2000 * px_area));
+  };
+  const ByteMask full = carried(labels, !kept_start);
   if (observer.cancelled()) return cancelled();
   observer.stage(ObjectStage::finish, 0.f);
   ObjectResult result;
   result.status = ObjectStatus::done;
-  const double px_area = 1.0 / (wk.sx * wk.sy);
-  result.outline.rings = without_specks(
-      trace_mask(full).rings, std::max(9.0, static_cast<double>(start_area) / 500 * px_area),
-      std::max(9.0, static_cast<double>(start_area) / 2000 * px_area));
+  result.outline.rings = rings_of(full);
+  if (result.outline.rings.empty() && !start_if_lost.empty())
+    result.outline.rings = rings_of(carried(start_if_lost, false));
   result.coverage = rasterise_outline(result.outline, w, h);
   observer.contour(result.outline);
   observer.stage(ObjectStage::finish, 1.f);

@@ -71,8 +71,10 @@ struct EdgeTable {
         const Point p = ring.points[i], q = ring.points[(i + 1) % n];
         if (p.y == q.y || !std::isfinite(p.x + p.y + q.x + q.y)) continue;
         const double lo = std::min(p.y, q.y), hi = std::max(p.y, q.y);
-        const int r0 = std::max(0, static_cast<int>(std::floor(lo)));
-        const int r1 = std::min(height - 1, static_cast<int>(std::floor(hi)));
+        // Clamped before they become row numbers: a script's path may run
+        // further past the layer than an int counts.
+        const int r0 = static_cast<int>(std::floor(std::clamp(lo, 0.0, 1.0 * height)));
+        const int r1 = static_cast<int>(std::floor(std::clamp(hi, -1.0, height - 1.0)));
         if (r0 > r1) continue;
         const int id = static_cast<int>(edges.size());
         edges.emplace_back(p, q);
@@ -272,8 +274,9 @@ std::vector<uint8_t> fill_positive(const std::vector<Ring>& rings, int32_t width
     for (size_t i = 0; i + 1 < xs.size(); ++i) {
       wind += xs[i].dir;
       if (wind <= 0) continue;
-      const int j0 = std::max(0, static_cast<int>(std::ceil(xs[i].x - 0.5)));
-      const int j1 = std::min(width, static_cast<int>(std::ceil(xs[i + 1].x - 0.5)));
+      // Clamped before they become column numbers, as the rows above.
+      const int j0 = static_cast<int>(std::ceil(std::clamp(xs[i].x - 0.5, 0.0, 1.0 * width)));
+      const int j1 = static_cast<int>(std::ceil(std::clamp(xs[i + 1].x - 0.5, 0.0, 1.0 * width)));
       for (int j = j0; j < j1; ++j) m[static_cast<size_t>(r) * width + j] = 1;
     }
   }

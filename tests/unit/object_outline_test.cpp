@@ -114,4 +114,25 @@ TEST(FillPositive, DropsLoopsTwistedInsideOut) {
   EXPECT_EQ(m[5 * 12 + 9], 0);
 }
 
+// A path a script draws may run far past the layer, further than an int
+// counts: the part over the layer is filled all the same, and nothing far
+// away turns into an out-of-range row or column number.
+TEST(FillRings, RingsReachingFarPastTheLayerFillTheirPartOfIt) {
+  for (const double far : {1e6, 3e9, 1e12, 1e300}) {
+    // A band 4 pixels wide through a 10 x 10 layer, down it or across it,
+    // counter-clockwise on screen; 40 pixel centres lie inside either way.
+    const Ring bands[] = {{{{2, -far}, {2, far}, {6, far}, {6, -far}}},
+                          {{{-far, 2}, {-far, 6}, {far, 6}, {far, 2}}}};
+    for (const Ring& band : bands) {
+      SCOPED_TRACE(testing::Message() << "far " << far << (&band == bands ? " down" : " across"));
+      ASSERT_LT(ring_area(band), 0);
+      int soft = 0, hard = 0;
+      for (uint8_t v : rasterise_outline({{band}}, 10, 10).values) soft += v == 255;
+      for (uint8_t v : fill_positive({band}, 10, 10)) hard += v;
+      EXPECT_EQ(soft, 40);
+      EXPECT_EQ(hard, 40);
+    }
+  }
+}
+
 }  // namespace

@@ -315,6 +315,91 @@ TEST(SelectObjectRegion, WhereNothingStandsOutTheStartIsKept) {
   }
 }
 
+TEST(SelectObjectRegion, AKeptStartComesBackWholeFromAReducedCopy) {
+  // A flat layer larger than the working copy (a working pixel is about
+  // five drawable ones): nothing stands out and the start is kept. Cut
+  // again along its outline by models that tell nothing apart, it came
+  // back pulled in by the pair terms to the shortest line through the band,
+  // three working pixels: six discs of radius 48 kept IoU 0.68 of
+  // themselves, a loose ellipse 0.95, the frame 0.92 of the layer (it
+  // gives up its border strip, 0.96). Its working copy's side alone comes
+  // back rounder and up to a pixel wider than the start drawn.
+  const int32_t w = 1200, h = 900;
+  const Scene flat = paint(w, h, 0.4f, 0.4f, 0.f, disc(600, 450, 100));
+  const auto six = [](double x, double y) {
+    for (const double cx : {240., 600., 960.})
+      for (const double cy : {270., 630.})
+        if (disc(cx, cy, 48)(x, y)) return true;
+    return false;
+  };
+  const ByteMask discs = paint(w, h, 1.f, 0.f, 0.f, six).truth;
+  const ObjectStart loop = ellipse(w, h, 600, 450, 420, 300);
+  const ByteMask all{w, h, std::vector<uint8_t>(static_cast<size_t>(w) * h, 255)};
+  struct Case {
+    int line;
+    ObjectStart start;
+    const ByteMask& kept;
+    double min_iou;
+  };
+  const std::vector<Case> cases = {{__LINE__, {discs, false}, discs, 0.995},
+                                   {__LINE__, loop, loop.inside, 0.995},
+                                   {__LINE__, frame(), all, 0.95}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const ObjectResult r = select_object_region(flat.image, c.start, nullptr, {}, 4);
+    ASSERT_EQ(r.status, ObjectStatus::done);
+    EXPECT_GE(iou(r.coverage, c.kept), c.min_iou);
+    // A kept start is the one drawn: not a pixel past it (with reach 0
+    // too), as the working copy's rounder twin would be.
+    int64_t past = 0;
+    for (size_t i = 0; i < c.kept.values.size(); ++i)
+      past += r.coverage.values[i] >= 128 && c.kept.values[i] < 128;
+    EXPECT_EQ(past, 0);
+  }
+}
+
+TEST(SelectObjectRegion, ASmallClearObjectIsFoundNotTheStartKept) {
+  // A black square on white, 1 to 2% of the start: the cut finds it
+  // exactly, large enough to keep as a part (1/500 of the start). Kept
+  // whenever the cut found under 1/50 of the start, the start came back in
+  // its place (with no selection, nearly the whole layer). The start is
+  // still kept when what little the cut found is gone at full size: a start
+  // straddling the edge of a half-dark layer, its dark part as much outside
+  // as inside (reach 0), leaves a cut of a few working pixels that the full
+  // size pass undoes, and the selection would be emptied.
+  const auto square = [](double x0, double y0, double side) {
+    return [=](double x, double y) { return x >= x0 && x < x0 + side && y >= y0 && y < y0 + side; };
+  };
+  const ByteMask box = paint(300, 300, 1.f, 0.f, 0.f, square(50, 50, 200)).truth;
+  const Scene halves =
+      paint(1200, 900, 0.15f, 0.85f, 0.f, [](double x, double) { return x < 600; });
+  const ByteMask straddle = paint(1200, 900, 1.f, 0.f, 0.f, [](double x, double y) {
+                              return x >= 400 && x < 800 && y >= 225 && y < 675;
+                            }).truth;
+  ObjectParams inside;
+  inside.reach = 0;
+  struct Case {
+    int line;
+    Scene scene;
+    ObjectStart start;
+    ObjectParams params;
+    const ByteMask* expected;  // null: the scene's object
+  };
+  const std::vector<Case> cases = {
+      {__LINE__, paint(300, 300, 0.1f, 0.9f, 0.f, square(140, 140, 20)), {box, false}, {}, nullptr},
+      {__LINE__, paint(300, 300, 0.1f, 0.9f, 0.f, square(136, 136, 28)), {box, false}, {}, nullptr},
+      {__LINE__, paint(600, 400, 0.1f, 0.9f, 0.f, square(280, 180, 40)), frame(), {}, nullptr},
+      {__LINE__, paint(600, 400, 0.1f, 0.9f, 0.f, square(270, 170, 60)), frame(), {}, nullptr},
+      {__LINE__, halves, {straddle, false}, inside, &straddle},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const ObjectResult r = select_object_region(c.scene.image, c.start, nullptr, c.params, 3);
+    ASSERT_EQ(r.status, ObjectStatus::done);
+    EXPECT_GE(iou(r.coverage, c.expected ? *c.expected : c.scene.truth), 0.98);
+  }
+}
+
 TEST(SelectObjectRegion, StopsWhenCancelled) {
   const Scene s = paint(200, 160, 0.2f, 0.8f, 0.1f, disc(100, 80, 40));
   Cancelling obs;
@@ -327,6 +412,7 @@ TEST(SelectObjectRegion, StopsWhenCancelled) {
 TEST(SelectObjectRegion, RefusesDegenerateInputWithAReason) {
   const Scene ok = paint(64, 48, 0.2f, 0.8f, 0.f, disc(32, 24, 12));
   const ObjectStart ok_start = ellipse(64, 48, 32, 24, 20, 16);
+  const Scene tiny = paint(8, 10, 0.2f, 0.8f, 0.f, disc(4, 5, 2));
   struct Case {
     int line;
     ObjectImage image;
@@ -357,6 +443,15 @@ TEST(SelectObjectRegion, RefusesDegenerateInputWithAReason) {
       {__LINE__, {1, 1, 1, false, {0.5f}}, {{1, 1, {255}}, false}, {}, {}},
       {__LINE__, {1, 40, 1, false, std::vector<float>(40, 0.5f)}, {{}, true}, {}, {}},
       {__LINE__, {40, 1, 3, false, std::vector<float>(120, 0.5f)}, {{}, true}, {}, {}},
+      // Wide enough to be read, too small for anything inside the frame's
+      // border strip: the image is to blame, not a start nobody drew.
+      {__LINE__, tiny.image, {{}, true}, {}, {}, "image is too small"},
+      {__LINE__,
+       tiny.image,
+       {{8, 10, std::vector<uint8_t>(80, 255)}, false},
+       {},
+       {},
+       "image is too small"},
       {__LINE__,
        ok.image,
        {{64, 48, std::vector<uint8_t>(64 * 48, 0)}, false},
