@@ -224,6 +224,52 @@ TEST(SelectObjectRegion, AnObjectStrokeCountsBeyondTheStart) {
   }
 }
 
+TEST(SelectObjectRegion, BrushedDotsCountHoweverSmall) {
+  // A dot brushed as object beyond the reach, on a small detached part (the
+  // disc at 545, 55; a click of the dialog's 6 px brush) or on the ground,
+  // and a dot brushed as background inside the object too fine for the
+  // working copy: each is below the size at which the finish drops specks
+  // and fills pin-holes, yet brushed pixels are sure.
+  struct Case {
+    int line;
+    int32_t w, h;
+    double cx, cy, r;            // the object
+    double start_r;              // a circle about it
+    double dot_x, dot_y, dot_r;  // the dot brushed
+    Hint hint;
+    float effort;
+  };
+  const Case cases[] = {
+      {__LINE__, 600, 500, 300, 250, 150, 180, 545, 55, 6, Hint::object, 0.5f},
+      {__LINE__, 300, 200, 150, 100, 50, 70, 270, 20, 1, Hint::object, 0.5f},
+      {__LINE__, 900, 600, 450, 300, 150, 195, 452, 302, 1.5, Hint::background, 0.f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const Scene s = paint(c.w, c.h, 0.2f, 0.8f, 0.f, [&](double x, double y) {
+      return disc(c.cx, c.cy, c.r)(x, y) || disc(545, 55, 30)(x, y);
+    });
+    std::vector<Hint> hints(static_cast<size_t>(c.w) * c.h, Hint::none);
+    for (int32_t y = 0; y < c.h; ++y)
+      for (int32_t x = 0; x < c.w; ++x)
+        if (disc(c.dot_x, c.dot_y, c.dot_r)(x + 0.5, y + 0.5))
+          hints[static_cast<size_t>(y) * c.w + x] = c.hint;
+    ObjectParams p;
+    p.effort = c.effort;
+    const ObjectResult r = select_object_region(
+        s.image, ellipse(c.w, c.h, c.cx, c.cy, c.start_r, c.start_r), &hints, p, 2);
+    ASSERT_EQ(r.status, ObjectStatus::done);
+    int64_t brushed = 0, against = 0;
+    for (size_t i = 0; i < hints.size(); ++i)
+      if (hints[i] != Hint::none)
+        ++brushed, against += (r.coverage.values[i] >= 128) != (c.hint == Hint::object);
+    EXPECT_GT(brushed, 0);
+    EXPECT_EQ(against, 0) << "of " << brushed << " brushed pixels";
+    const Scene object = paint(c.w, c.h, 0.2f, 0.8f, 0.f, disc(c.cx, c.cy, c.r));
+    EXPECT_GE(iou(r.coverage, object.truth), 0.98);
+  }
+}
+
 class Cancelling : public ObjectObserver {
  public:
   bool cancelled() override { return ++polls > 2; }
