@@ -235,8 +235,15 @@ ObjectResult select_object_region(const ObjectImage& image, const ObjectStart& s
   // Nothing stood out: keep the start, and decide again only along its
   // outline. Its pixels the models would not call object (all of them, on a
   // featureless image) are no gap the cut bridged, and cut again at full
-  // size they would undo the start and free the whole crop.
-  const bool kept_start = cut_area < start_area / 50;
+  // size they would undo the start and free the whole crop. Where hints
+  // were brushed, only when the cut found nothing at all: the hints say what
+  // stands out, and a small object in a loose start, which the cut finds
+  // but keeping the start would throw away, is what a user brushes them
+  // for. (Background strokes on a start where nothing stands out, as on
+  // camouflage, leave the cut nothing: the start less the strokes stays.)
+  bool hinted = false;
+  for (int8_t v : wk.hint) hinted |= v != 0;
+  const bool kept_start = cut_area < start_area / 50 && (!hinted || cut_area == 0);
   if (kept_start) labels = wk.start;
 
   // Back to drawable pixels, deciding again near the outline.

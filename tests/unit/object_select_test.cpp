@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -268,6 +269,70 @@ TEST(SelectObjectRegion, BrushedDotsCountHoweverSmall) {
     const Scene object = paint(c.w, c.h, 0.2f, 0.8f, 0.f, disc(c.cx, c.cy, c.r));
     EXPECT_GE(iou(r.coverage, object.truth), 0.98);
   }
+}
+
+TEST(SelectObjectRegion, HintsCountWhereTooLittleStandsOutOfTheStart) {
+  // A small disc in a loose box: the cut finds too little of the start to
+  // be trusted, and without hints the start is kept. An object dot on the
+  // disc, or background strokes across the ground, say what stands out:
+  // the disc is found, not the box less the brushed pixels.
+  const int32_t w = 400, h = 400;
+  const Scene s = paint(w, h, 0.2f, 0.8f, 0.f, disc(200, 200, 20));
+  ObjectStart start{{w, h, std::vector<uint8_t>(static_cast<size_t>(w) * h, 0)}, false};
+  for (int32_t y = 50; y < 350; ++y)
+    for (int32_t x = 50; x < 350; ++x) start.inside.values[static_cast<size_t>(y) * w + x] = 255;
+  struct Stroke {
+    double x0, y0, x1, y1, r;
+    Hint hint;
+  };
+  const struct {
+    int line;
+    std::vector<Stroke> strokes;
+  } cases[] = {
+      {__LINE__, {{200, 200, 200, 200, 6, Hint::object}}},
+      {__LINE__, {{80, 80, 320, 80, 10, Hint::background}}},
+      {__LINE__,
+       {{80, 80, 320, 80, 10, Hint::background}, {80, 320, 320, 320, 10, Hint::background}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::vector<Hint> hints(static_cast<size_t>(w) * h, Hint::none);
+    for (const Stroke& k : c.strokes)
+      for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) {
+          const double t = std::clamp(
+              ((x + 0.5 - k.x0) * (k.x1 - k.x0) + (y + 0.5 - k.y0) * (k.y1 - k.y0)) /
+                  std::max(1e-9, (k.x1 - k.x0) * (k.x1 - k.x0) + (k.y1 - k.y0) * (k.y1 - k.y0)),
+              0.0, 1.0);
+          if (std::hypot(x + 0.5 - k.x0 - t * (k.x1 - k.x0), y + 0.5 - k.y0 - t * (k.y1 - k.y0)) <=
+              k.r)
+            hints[static_cast<size_t>(y) * w + x] = k.hint;
+        }
+    const ObjectResult r = select_object_region(s.image, start, &hints, {}, 2);
+    ASSERT_EQ(r.status, ObjectStatus::done);
+    EXPECT_GE(iou(r.coverage, s.truth), 0.97);
+  }
+  // Where nothing stands out at all (a disc of the ground's own look), a
+  // background stroke leaves the cut nothing: the start less the stroke
+  // stays, not an empty result.
+  const Scene hidden = paint(w, h, 0.5f, 0.5f, 0.25f, disc(200, 200, 80));
+  const ObjectStart around = ellipse(w, h, 200, 200, 100, 100);
+  std::vector<Hint> hints(static_cast<size_t>(w) * h, Hint::none);
+  int64_t kept = 0, start_area = 0;
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x) {
+      const size_t i = static_cast<size_t>(y) * w + x;
+      if (std::fabs(y + 0.5 - 110) < 8 && std::fabs(x + 0.5 - 200) < 90)
+        hints[i] = Hint::background;
+      start_area += around.inside.values[i] >= 128;
+    }
+  const ObjectResult r = select_object_region(hidden.image, around, &hints, {}, 2);
+  ASSERT_EQ(r.status, ObjectStatus::done);
+  for (size_t i = 0; i < hints.size(); ++i) {
+    EXPECT_FALSE(hints[i] == Hint::background && r.coverage.values[i] >= 128);
+    kept += around.inside.values[i] >= 128 && r.coverage.values[i] >= 128;
+  }
+  EXPECT_GE(kept, start_area * 8 / 10);
 }
 
 class Cancelling : public ObjectObserver {
