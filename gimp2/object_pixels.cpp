@@ -48,6 +48,17 @@ bool stores_mask_bytes(gint32 channel) {
          (precision == GIMP_PRECISION_U8_GAMMA || precision == GIMP_PRECISION_U8_LINEAR);
 }
 
+// Whether the selection's stored bytes are the ones wanted in `format`:
+// always as coverage; as a channel's grey levels only in an 8-bit perceptual
+// image, where the host moves them into a channel unchanged (a saved
+// selection, the quick mask). An 8-bit linear image's channels show its
+// linear bytes perceptually, as they are read then.
+bool stores_wanted_mask_bytes(gint32 channel, const char* format) {
+  return stores_mask_bytes(channel) &&
+         (std::strcmp(format, COVERAGE_FORMAT) == 0 ||
+          gimp_image_get_precision(gimp_item_get_image(channel)) == GIMP_PRECISION_U8_GAMMA);
+}
+
 // Sizes the drawable's copy, the largest block the plug-in holds. Asking
 // for huge pages before it is first touched makes its hundreds of megabytes
 // appear in a few dozen page faults instead of tens of thousands, which
@@ -174,7 +185,7 @@ ByteMask read_channel_area(gint32 channel, const DrawableArea& area, const char*
   mask.width = area.width;
   mask.height = area.height;
   mask.values.assign(static_cast<size_t>(area.width) * area.height, 0);
-  if (stores_mask_bytes(channel)) {
+  if (stores_wanted_mask_bytes(channel, format)) {
     // Only what lies within the bounds is read: the rest is known to be 0.
     const ByteRect inside =
         overlap({area.x, area.y, area.width, area.height}, selection_bounds(channel));

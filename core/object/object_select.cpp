@@ -58,16 +58,37 @@ bool encloses(const Ring& ring, Point p) {
   return inside;
 }
 
+struct Extent {
+  double area, x0, y0, x1, y1;
+};
+
+// Whether the ring encloses the centre of a pixel brushed `kind`. Only the
+// pixels of the ring's box are looked at, and only a brushed one is tested
+// against the ring.
+bool encloses_brushed(const Ring& ring, const Extent& e, const std::vector<Hint>& hints,
+                      int32_t width, int32_t height, Hint kind) {
+  const int32_t x0 = std::max(0, static_cast<int32_t>(std::floor(e.x0)));
+  const int32_t y0 = std::max(0, static_cast<int32_t>(std::floor(e.y0)));
+  const int32_t x1 = std::min(width, static_cast<int32_t>(std::ceil(e.x1)));
+  const int32_t y1 = std::min(height, static_cast<int32_t>(std::ceil(e.y1)));
+  for (int32_t y = y0; y < y1; ++y)
+    for (int32_t x = x0; x < x1; ++x)
+      if (hints[static_cast<size_t>(y) * width + x] == kind && encloses(ring, {x + 0.5, y + 0.5}))
+        return true;
+  return false;
+}
+
 // The traced rings less specks (outer rings enclosing under min_part) and
 // pin-holes (holes under min_hole), and less the holes inside a dropped
 // speck: kept on its own, such a hole would be filled in as object. Whatever
 // lies inside a ring is smaller than it, so only a hole smaller than
 // min_part can be inside a speck, and nothing else can outlive the ring
-// around it.
-std::vector<Ring> without_specks(std::vector<Ring> rings, double min_part, double min_hole) {
-  struct Extent {
-    double area, x0, y0, x1, y1;
-  };
+// around it. A ring around pixels brushed as its own side (object in a
+// part, background in a hole) stays however small: brushed pixels are hard,
+// and a dot brushed on a small detached part is no speck to the user.
+// `hints` (null, or width * height) are the drawable's, as the rings are.
+std::vector<Ring> without_specks(std::vector<Ring> rings, double min_part, double min_hole,
+                                 const std::vector<Hint>* hints, int32_t width, int32_t height) {
   std::vector<Extent> ex;
   ex.reserve(rings.size());
   for (const Ring& r : rings) {
@@ -78,9 +99,19 @@ std::vector<Ring> without_specks(std::vector<Ring> rings, double min_part, doubl
       e.y1 = std::max(e.y1, p.y);
     ex.push_back(e);
   }
+  // Brushed rings that would go as too small; the points of a traced ring
+  // lie between pixel centres, so a brushed centre is never on one.
+  std::vector<uint8_t> brushed(rings.size(), 0);
+  if (hints)
+    for (size_t i = 0; i < rings.size(); ++i) {
+      const bool outer = ex[i].area < 0;
+      if (outer ? -ex[i].area < min_part : ex[i].area < min_hole)
+        brushed[i] = encloses_brushed(rings[i], ex[i], *hints, width, height,
+                                      outer ? Hint::object : Hint::background);
+    }
   std::vector<size_t> specks;
   for (size_t i = 0; i < rings.size(); ++i)
-    if (ex[i].area < 0 && -ex[i].area < min_part) specks.push_back(i);
+    if (ex[i].area < 0 && -ex[i].area < min_part && !brushed[i]) specks.push_back(i);
   auto in_a_speck = [&](size_t hole) {
     const Extent& h = ex[hole];
     for (size_t s : specks) {
@@ -93,8 +124,9 @@ std::vector<Ring> without_specks(std::vector<Ring> rings, double min_part, doubl
   };
   std::vector<uint8_t> keep(rings.size());
   for (size_t i = 0; i < rings.size(); ++i)
-    keep[i] = ex[i].area < 0 ? -ex[i].area >= min_part
-                             : ex[i].area >= min_hole && (ex[i].area >= min_part || !in_a_speck(i));
+    keep[i] = ex[i].area < 0 ? -ex[i].area >= min_part || brushed[i]
+                             : (ex[i].area >= min_hole || brushed[i]) &&
+                                   (ex[i].area >= min_part || !in_a_speck(i));
   std::vector<Ring> out;
   for (size_t i = 0; i < rings.size(); ++i)
     if (keep[i]) out.push_back(std::move(rings[i]));
@@ -255,7 +287,8 @@ ObjectResult select_object_region(const ObjectImage& image, const ObjectStart& s
   auto rings_of = [&](const ByteMask& full) {
     return without_specks(trace_mask(full).rings,
                           std::max(9.0, static_cast<double>(start_area) / 500 * px_area),
-                          std::max(9.0, static_cast<double>(start_area) / 2000 * px_area));
+                          std::max(9.0, static_cast<double>(start_area) / 2000 * px_area),
+                          hints, w, h);
   };
   const ByteMask full = carried(labels, !kept_start);
   if (observer.cancelled()) return cancelled();

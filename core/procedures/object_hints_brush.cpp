@@ -16,10 +16,19 @@ HintsBrush::HintsBrush(int width, int height, std::shared_ptr<const std::vector<
 HintsBrush::Box HintsBrush::paint(double x0, double y0, double x1, double y1, double radius,
                                   Hint hint) {
   Box box;
-  box.x0 = std::max(0, static_cast<int>(std::floor(std::min(x0, x1) - radius)));
-  box.y0 = std::max(0, static_cast<int>(std::floor(std::min(y0, y1) - radius)));
-  box.x1 = std::min(width_, static_cast<int>(std::ceil(std::max(x0, x1) + radius)) + 1);
-  box.y1 = std::min(height_, static_cast<int>(std::ceil(std::max(y0, y1) + radius)) + 1);
+  // What is not a number paints nothing (and makes no hints); the box is
+  // clamped to the drawable while still a double, so that a stroke or a
+  // radius past any pixel range still covers what it reaches.
+  const bool finite =
+      std::isfinite(x0) && std::isfinite(y0) && std::isfinite(x1) && std::isfinite(y1);
+  if (!finite || !(radius >= 0)) return box;
+  auto pixel = [](double v, int size) {
+    return static_cast<int>(std::clamp(v, 0.0, static_cast<double>(size)));
+  };
+  box.x0 = pixel(std::floor(std::min(x0, x1) - radius), width_);
+  box.y0 = pixel(std::floor(std::min(y0, y1) - radius), height_);
+  box.x1 = pixel(std::ceil(std::max(x0, x1) + radius) + 1, width_);
+  box.y1 = pixel(std::ceil(std::max(y0, y1) + radius) + 1, height_);
   if (box.x0 >= box.x1 || box.y0 >= box.y1) return box;
   // A run may still hold the vector: it keeps its own, painting goes on in
   // a copy.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -222,6 +223,116 @@ TEST(SelectObjectRegion, AnObjectStrokeCountsBeyondTheStart) {
     EXPECT_GE(r.coverage.values[100 * w + 230], 128);
     EXPECT_GE(r.coverage.values[100 * w + 80], 128);
   }
+}
+
+TEST(SelectObjectRegion, BrushedDotsCountHoweverSmall) {
+  // A dot brushed as object beyond the reach, on a small detached part (the
+  // disc at 545, 55; a click of the dialog's 6 px brush) or on the ground,
+  // and a dot brushed as background inside the object too fine for the
+  // working copy: each is below the size at which the finish drops specks
+  // and fills pin-holes, yet brushed pixels are sure.
+  struct Case {
+    int line;
+    int32_t w, h;
+    double cx, cy, r;            // the object
+    double start_r;              // a circle about it
+    double dot_x, dot_y, dot_r;  // the dot brushed
+    Hint hint;
+    float effort;
+  };
+  const Case cases[] = {
+      {__LINE__, 600, 500, 300, 250, 150, 180, 545, 55, 6, Hint::object, 0.5f},
+      {__LINE__, 300, 200, 150, 100, 50, 70, 270, 20, 1, Hint::object, 0.5f},
+      {__LINE__, 900, 600, 450, 300, 150, 195, 452, 302, 1.5, Hint::background, 0.f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const Scene s = paint(c.w, c.h, 0.2f, 0.8f, 0.f, [&](double x, double y) {
+      return disc(c.cx, c.cy, c.r)(x, y) || disc(545, 55, 30)(x, y);
+    });
+    std::vector<Hint> hints(static_cast<size_t>(c.w) * c.h, Hint::none);
+    for (int32_t y = 0; y < c.h; ++y)
+      for (int32_t x = 0; x < c.w; ++x)
+        if (disc(c.dot_x, c.dot_y, c.dot_r)(x + 0.5, y + 0.5))
+          hints[static_cast<size_t>(y) * c.w + x] = c.hint;
+    ObjectParams p;
+    p.effort = c.effort;
+    const ObjectResult r = select_object_region(
+        s.image, ellipse(c.w, c.h, c.cx, c.cy, c.start_r, c.start_r), &hints, p, 2);
+    ASSERT_EQ(r.status, ObjectStatus::done);
+    int64_t brushed = 0, against = 0;
+    for (size_t i = 0; i < hints.size(); ++i)
+      if (hints[i] != Hint::none)
+        ++brushed, against += (r.coverage.values[i] >= 128) != (c.hint == Hint::object);
+    EXPECT_GT(brushed, 0);
+    EXPECT_EQ(against, 0) << "of " << brushed << " brushed pixels";
+    const Scene object = paint(c.w, c.h, 0.2f, 0.8f, 0.f, disc(c.cx, c.cy, c.r));
+    EXPECT_GE(iou(r.coverage, object.truth), 0.98);
+  }
+}
+
+TEST(SelectObjectRegion, HintsCountWhereTooLittleStandsOutOfTheStart) {
+  // A small disc in a loose box: the cut finds too little of the start to
+  // be trusted, and without hints the start is kept. An object dot on the
+  // disc, or background strokes across the ground, say what stands out:
+  // the disc is found, not the box less the brushed pixels.
+  const int32_t w = 400, h = 400;
+  const Scene s = paint(w, h, 0.2f, 0.8f, 0.f, disc(200, 200, 20));
+  ObjectStart start{{w, h, std::vector<uint8_t>(static_cast<size_t>(w) * h, 0)}, false};
+  for (int32_t y = 50; y < 350; ++y)
+    for (int32_t x = 50; x < 350; ++x) start.inside.values[static_cast<size_t>(y) * w + x] = 255;
+  struct Stroke {
+    double x0, y0, x1, y1, r;
+    Hint hint;
+  };
+  const struct {
+    int line;
+    std::vector<Stroke> strokes;
+  } cases[] = {
+      {__LINE__, {{200, 200, 200, 200, 6, Hint::object}}},
+      {__LINE__, {{80, 80, 320, 80, 10, Hint::background}}},
+      {__LINE__,
+       {{80, 80, 320, 80, 10, Hint::background}, {80, 320, 320, 320, 10, Hint::background}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::vector<Hint> hints(static_cast<size_t>(w) * h, Hint::none);
+    for (const Stroke& k : c.strokes)
+      for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) {
+          const double t = std::clamp(
+              ((x + 0.5 - k.x0) * (k.x1 - k.x0) + (y + 0.5 - k.y0) * (k.y1 - k.y0)) /
+                  std::max(1e-9, (k.x1 - k.x0) * (k.x1 - k.x0) + (k.y1 - k.y0) * (k.y1 - k.y0)),
+              0.0, 1.0);
+          if (std::hypot(x + 0.5 - k.x0 - t * (k.x1 - k.x0), y + 0.5 - k.y0 - t * (k.y1 - k.y0)) <=
+              k.r)
+            hints[static_cast<size_t>(y) * w + x] = k.hint;
+        }
+    const ObjectResult r = select_object_region(s.image, start, &hints, {}, 2);
+    ASSERT_EQ(r.status, ObjectStatus::done);
+    EXPECT_GE(iou(r.coverage, s.truth), 0.97);
+  }
+  // Where nothing stands out at all (a disc of the ground's own look), a
+  // background stroke leaves the cut nothing: the start less the stroke
+  // stays, not an empty result.
+  const Scene hidden = paint(w, h, 0.5f, 0.5f, 0.25f, disc(200, 200, 80));
+  const ObjectStart around = ellipse(w, h, 200, 200, 100, 100);
+  std::vector<Hint> hints(static_cast<size_t>(w) * h, Hint::none);
+  int64_t kept = 0, start_area = 0;
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x) {
+      const size_t i = static_cast<size_t>(y) * w + x;
+      if (std::fabs(y + 0.5 - 110) < 8 && std::fabs(x + 0.5 - 200) < 90)
+        hints[i] = Hint::background;
+      start_area += around.inside.values[i] >= 128;
+    }
+  const ObjectResult r = select_object_region(hidden.image, around, &hints, {}, 2);
+  ASSERT_EQ(r.status, ObjectStatus::done);
+  for (size_t i = 0; i < hints.size(); ++i) {
+    EXPECT_FALSE(hints[i] == Hint::background && r.coverage.values[i] >= 128);
+    kept += around.inside.values[i] >= 128 && r.coverage.values[i] >= 128;
+  }
+  EXPECT_GE(kept, start_area * 8 / 10);
 }
 
 class Cancelling : public ObjectObserver {

@@ -466,6 +466,56 @@ SCENARIO(object_hints_in_a_layer_mask_lie_where_its_layer_does) {
   expect_left_disc_alone(checks, 100, true);
 }
 
+SCENARIO(object_hints_of_a_script_count_however_little_they_cover) {
+  // A small disc in a loose box, and a speck of the same grey far off it,
+  // past the reach. Alone, the box stays selected (too little of it stands
+  // out to be trusted); a script's hints tell the disc: a dot of sure object
+  // on it, or strokes of sure background over the ground. A dot of sure
+  // object on the speck is selected too, small as it is.
+  const Disc disc{200, 200, 20}, speck{380, 20, 8};
+  const Disc dot{200, 200, 6}, speck_dot{380, 20, 4};
+  struct Band {
+    int y0, y1;
+  };
+  const struct {
+    int line;
+    const char* what;
+    bool on_disc, on_speck;
+    std::vector<Band> ground;  // rows of sure background across the box
+  } cases[] = {
+      {__LINE__, "an object dot on the disc", true, false, {}},
+      {__LINE__, "background strokes over the ground", false, false, {{70, 90}, {310, 330}}},
+      {__LINE__, "object dots on the disc and the speck", true, true, {}},
+  };
+  for (const auto& c : cases) {
+    const TestImage img =
+        make_image(400, 400, GIMP_RGB, GIMP_RGB_IMAGE, [&](int x, int y, guchar* p) {
+          p[0] = p[1] = p[2] =
+              disc.contains(x + 0.5, y + 0.5) || speck.contains(x + 0.5, y + 0.5) ? 50 : 205;
+        });
+    gimp_image_select_rectangle(img.image, GIMP_CHANNEL_OP_REPLACE, 50, 50, 300, 300);
+    ObjectArguments arguments;
+    arguments.hints = add_hints_channel(img.image, [&](int x, int y) -> guchar {
+      const double px = x + 0.5, py = y + 0.5;
+      if ((c.on_disc && dot.contains(px, py)) || (c.on_speck && speck_dot.contains(px, py)))
+        return 255;
+      for (const Band& b : c.ground)
+        if (y >= b.y0 && y < b.y1 && x >= 60 && x < 340) return 128;
+      return 0;
+    });
+    const ObjectCall call = call_object(GIMP_RUN_NONINTERACTIVE, img.image, img.layer, arguments);
+    const double iou = selection_iou(img.image, [&](double x, double y) {
+      return disc.contains(x, y) || (c.on_speck && speck_dot.contains(x, y));
+    });
+    std::printf("%s: IoU %.3f\n", c.what, iou);
+    checks.expect(call.status == SUCCESS && iou >= 0.95,
+                  format("line %d, %s: the disc%s is selected (status %d \"%s\", IoU %.3f)", c.line,
+                         c.what, c.on_speck ? " and the dot on the speck" : "", call.status,
+                         call.message.c_str(), iou));
+    gimp_image_delete(img.image);
+  }
+}
+
 SCENARIO(object_last_values_with_three_arguments) {
   // Nothing stored: the defaults, the same selection as a full call with them.
   const TestImage a = disc_image(kDisc, 40, 220), b = disc_image(kDisc, 40, 220);

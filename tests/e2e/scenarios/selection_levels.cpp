@@ -258,3 +258,40 @@ SCENARIO(snake_starts_from_the_selection_from_half_in_every_precision) {
     }
   }
 }
+
+SCENARIO(object_hints_from_the_selection_read_as_its_saved_copy_in_every_precision) {
+  // A script may hand the selection itself in as the hints channel. Its
+  // levels count as the channel the host makes of it (Select > Save to
+  // Channel, the quick mask) shows them: the same hints from both. The left
+  // half is fully selected (the start, and sure object); the right half
+  // faintly, which as a channel is a dark grey, and the object may reach
+  // into it.
+  ObjectArguments arguments;
+  arguments.reach = 60;
+  for (const PrecisionCase& p : PRECISIONS) {
+    double right[2] = {0, 0};
+    std::vector<guchar> result[2];
+    for (int saved = 0; saved < 2; ++saved) {
+      const TestImage img = box_image(p.precision, OBJECT);
+      const gint32 selection = gimp_image_get_selection(img.image);
+      write_float_levels(selection, "Y float", [&](int x, int y) {
+        return LEFT_START.contains(x, y) ? 1.0f : RIGHT_START.contains(x, y) ? 0.1f : 0.0f;
+      });
+      arguments.hints = saved ? gimp_selection_save(img.image) : selection;
+      const ObjectCall call = call_object(GIMP_RUN_NONINTERACTIVE, img.image, img.layer, arguments);
+      right[saved] = selected_share(img.image, RIGHT_PART);
+      result[saved] = selection_bytes(img.image);
+      checks.expect(
+          call.status == SUCCESS,
+          format("%s, hints from the %s: the run succeeds (status %d \"%s\")", p.name,
+                 saved ? "saved selection" : "selection", call.status, call.message.c_str()));
+      gimp_image_delete(img.image);
+    }
+    std::printf("%s: right part %.3f selected with the selection as hints, %.3f with its copy\n",
+                p.name, right[0], right[1]);
+    checks.expect(result[0] == result[1],
+                  format("%s: the selection and its saved copy give the same hints (right part "
+                         "%.3f and %.3f selected)",
+                         p.name, right[0], right[1]));
+  }
+}
