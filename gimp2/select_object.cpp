@@ -333,6 +333,7 @@ RunOutcome select_object(gint32 image, gint32 drawable, const SnakeSettings& set
         return intensity;
       },
       settings, host_thread_count(), progress);
+  end_host_progress();
   fault_point("after_snake");
   // A fit whose points overflowed (settings far too large) leaves the initial
   // outline in place: applying it would pass a failed fit off as a result.
