@@ -147,3 +147,38 @@ SCENARIO(progress_cancel_leaves_the_image_as_it_was_or_the_run_finishes) {
     gimp_image_delete(img.image);
   }
 }
+
+SCENARIO(progress_cancelled_tracing_cancels_the_run) {
+  // The snake traces the selection with GIMP's plug_in_sel2path, whose own
+  // progress bar the user may cancel: GIMP ends only that plug-in, and the
+  // call comes back cancelled. The run is cancelled then too, with the image
+  // as it was, not failed with a reason that is not the user's (GIMP would
+  // show it as an error for a click on Cancel).
+  const char* log_variable = std::getenv("VILO_PROGRESS_LOG");
+  if (!checks.expect(log_variable != nullptr, "the plug-in runs watched")) return;
+  const std::string log = log_variable;
+  std::ofstream(log + ".cancel", std::ios::trunc) << "plug_in_sel2path\n";
+  for (const int export_path : {0, 1}) {
+    const TestImage img = disc_scene(Start::selection);
+    gimp_image_clean_all(img.image);
+    const std::vector<guchar> mask = selection_mask(img.image);
+    const ImageState before = image_state(img.image);
+    std::ofstream(log, std::ios::trunc).close();
+    SettingArguments arguments;
+    arguments.export_path = export_path;
+    std::string message;
+    const int status = call_procedure("vilo-plug-in", GIMP_RUN_NONINTERACTIVE, img.image,
+                                      img.layer, arguments, 16, &message);
+    const bool traced = has_line_starting(lines_of(log), "cancelled plug_in_sel2path");
+    checks.expect(traced && status == GIMP_PDB_CANCEL,
+                  format("export-path %d: cancelled (status %d, \"%s\")", export_path, status,
+                         message.c_str()));
+    const ImageState after = image_state(img.image);
+    checks.expect(selection_mask(img.image) == mask && after == before &&
+                      !gimp_image_is_dirty(img.image),
+                  format("export-path %d: the image is as it was: ", export_path) + describe(after));
+    expect_nothing_stored(checks, format("export-path %d", export_path));
+    gimp_image_delete(img.image);
+  }
+  std::remove((log + ".cancel").c_str());
+}
