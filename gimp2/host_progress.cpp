@@ -7,3 +7,5 @@
 void GimpProgress::init(const char* title) { gimp_progress_init(_(title)); }
 
 void GimpProgress::update(double fraction) { gimp_progress_update(fraction); }
+
+void end_host_progress() { gimp_progress_end(); }

@@ -10,6 +10,7 @@
 #include "core/procedures/object_dialog_texts.h"
 #include "core/procedures/object_hints_brush.h"
 #include "gimp2/fault_point.h"
+#include "gimp2/host_progress.h"
 #include "gimp2/host_threads.h"
 #include "gimp2/i18n.h"
 #include "gimp2/object_preview_run.h"
@@ -130,12 +131,13 @@ GtkWidget* hints_frame(DialogState& state) {
 }
 
 // Waits for a run the preview started, showing the host's progress bar;
-// the dialog is gone by then.
+// the dialog is gone by then. The bar ends before the result is applied.
 const vilo::object::ObjectResult& wait_for(ObjectWorker& worker) {
   GimpObjectProgressBar bar;
   ObjectProgressSteps progress(bar);
   while (!worker.wait(100)) progress.show(worker.progress());
   progress.show(worker.progress());
+  end_host_progress();
   return worker.result();
 }
 

@@ -8,6 +8,7 @@
 #include "core/procedures/object_registration.h"
 #include "core/procedures/object_worker.h"
 #include "gimp2/fault_point.h"
+#include "gimp2/host_progress.h"
 #include "gimp2/host_threads.h"
 #include "gimp2/i18n.h"
 #include "gimp2/object_progress.h"
@@ -69,6 +70,7 @@ CallStatus run_from_start(const ObjectInputs& inputs, vilo::object::ObjectStart 
     while (!worker.wait(POLL_MILLISECONDS)) progress.show(worker.progress());
     progress.show(worker.progress());
   }
+  end_host_progress();
   fault_point("object_engine");
   return apply_object_result(inputs, worker.result(), settings, message);
 }

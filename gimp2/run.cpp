@@ -88,6 +88,7 @@ CallStatus run_procedure(const gchar* name, gint nparams, const GimpParam* param
     const RunOutcome outcome =
         select_object(param[1].data.d_image, param[2].data.d_drawable, settings);
     if (plan.flush_displays) gimp_displays_flush();
+    if (outcome.cancelled) return CallStatus::cancel;
     if (outcome.failed) {
       *message = outcome.message;
       return CallStatus::execution_error;

@@ -43,3 +43,12 @@ void ImageRunGuard::held(gint32 item) { held_.push_back(item); }
 void ImageRunGuard::release(gint32 item) {
   added_.erase(std::remove(added_.begin(), added_.end(), item), added_.end());
 }
+
+UndoFrozen::UndoFrozen(gint32 image) : image_(image), was_clean_(!gimp_image_is_dirty(image)) {
+  gimp_image_undo_freeze(image);
+}
+
+UndoFrozen::~UndoFrozen() {
+  gimp_image_undo_thaw(image_);
+  if (was_clean_ && gimp_image_is_dirty(image_)) gimp_image_clean_all(image_);
+}

@@ -42,14 +42,17 @@ class ImageRunGuard {
 
 // The undo stack frozen while a run tries something it takes back (a path it
 // removes again, a selection it puts back): what comes and goes leaves no
-// undo step behind.
+// undo step behind. The host still counts it as a change, so a clean image
+// is made clean again as soon as it is taken back: a run that fails
+// afterwards leaves nothing to save either; an image already dirty stays so.
 class UndoFrozen {
  public:
-  explicit UndoFrozen(gint32 image) : image_(image) { gimp_image_undo_freeze(image); }
-  ~UndoFrozen() { gimp_image_undo_thaw(image_); }
+  explicit UndoFrozen(gint32 image);
+  ~UndoFrozen();
   UndoFrozen(const UndoFrozen&) = delete;
   UndoFrozen& operator=(const UndoFrozen&) = delete;
 
  private:
   gint32 image_;
+  bool was_clean_;
 };

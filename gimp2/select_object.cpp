@@ -112,30 +112,34 @@ GimpParam drawable_param(gint32 drawable) {
   return param;
 }
 
-// Calls a host procedure by name; true when it reported success. Its return
-// values are released in every case.
+// Calls a host procedure by name; the status it reported (an execution
+// error when it reported none). Its return values are released in every case.
 template <std::size_t N>
-bool run_host_procedure(const char* name, GimpParam (&params)[N]) {
+GimpPDBStatusType run_host_procedure(const char* name, GimpParam (&params)[N]) {
   gint count = 0;
   GimpParam* values = gimp_run_procedure2(name, &count, static_cast<gint>(N), params);
-  const bool done = values != nullptr && count > 0 && values[0].type == GIMP_PDB_STATUS &&
-                    values[0].data.d_status == GIMP_PDB_SUCCESS;
+  const GimpPDBStatusType status = values != nullptr && count > 0 &&
+                                           values[0].type == GIMP_PDB_STATUS
+                                       ? values[0].data.d_status
+                                       : GIMP_PDB_EXECUTION_ERROR;
   gimp_destroy_params(values, count);
-  return done;
+  return status;
 }
 
-// Its outcome is not relied on: what counts is whether a path appeared.
-void call_sel2path(gint32 image, gint32 drawable) {
+// Whether the user cancelled the tracing through its progress bar (the host
+// then ends that plug-in, and this run is cancelled with it). Its other
+// outcomes are not relied on: what counts is whether a path appeared.
+bool call_sel2path(gint32 image, gint32 drawable) {
   GimpParam params[] = {int32_param(GIMP_RUN_NONINTERACTIVE), image_param(image),
                         drawable_param(drawable)};
-  run_host_procedure("plug_in_sel2path", params);
+  return run_host_procedure("plug_in_sel2path", params) == GIMP_PDB_CANCEL;
 }
 
 // The host inserts its path above the active one, which need not be the top
 // of the list: the new path is the one that was not there before.
-std::optional<gint32> path_made_from_selection(gint32 image, gint32 drawable) {
+std::optional<gint32> path_made_from_selection(gint32 image, gint32 drawable, bool& cancelled) {
   const std::vector<gint32> before = paths_of(image);
-  call_sel2path(image, drawable);
+  cancelled = call_sel2path(image, drawable);
   for (gint32 path : paths_of(image)) {
     if (std::find(before.begin(), before.end(), path) == before.end()) return path;
   }
@@ -144,13 +148,16 @@ std::optional<gint32> path_made_from_selection(gint32 image, gint32 drawable) {
 
 // Every closed stroke of the host's path is one part of the selection (an
 // outer outline or a hole); the path leaves the image as soon as they are
-// read. Nothing when the host made no path or a path without strokes.
-std::optional<Outline> outline_from_selection(gint32 image, gint32 drawable, ImageRunGuard& guard) {
+// read. Nothing when the host made no path or a path without strokes, or
+// when the user cancelled the tracing (`cancelled` says so).
+std::optional<Outline> outline_from_selection(gint32 image, gint32 drawable, ImageRunGuard& guard,
+                                              bool& cancelled) {
   // The traced path comes and goes before anything is applied.
   UndoFrozen frozen(image);
-  const std::optional<gint32> made = path_made_from_selection(image, drawable);
+  const std::optional<gint32> made = path_made_from_selection(image, drawable, cancelled);
   if (!made) return std::nullopt;
   guard.added(*made);
+  if (cancelled) return std::nullopt;  // a path the tracing left; the guard removes it
 
   Outline outline;
   const std::vector<gint32> strokes = strokes_of(*made);
@@ -297,7 +304,10 @@ RunOutcome select_object(gint32 image, gint32 drawable, const SnakeSettings& set
 
   Outline outline;
   if (!gimp_selection_is_empty(image)) {
-    std::optional<Outline> from_selection = outline_from_selection(image, drawable, guard);
+    bool cancelled = false;
+    std::optional<Outline> from_selection =
+        outline_from_selection(image, drawable, guard, cancelled);
+    if (cancelled) return {true, nullptr, true};
     // Nothing to start from: the user's selection stays as it was.
     if (!from_selection)
       return {true, _("No outline could be traced from the selection (too small or too faint): "
@@ -333,6 +343,7 @@ RunOutcome select_object(gint32 image, gint32 drawable, const SnakeSettings& set
         return intensity;
       },
       settings, host_thread_count(), progress);
+  end_host_progress();
   fault_point("after_snake");
   // A fit whose points overflowed (settings far too large) leaves the initial
   // outline in place: applying it would pass a failed fit off as a result.

@@ -8,6 +8,7 @@
 struct RunOutcome {
   bool failed = false;
   const char* message = nullptr;  // why, translated; set only when failed
+  bool cancelled = false;         // failed because the user cancelled it: no message
 };
 
 // One selection run on the image: finds the initial outline, moves it as a

@@ -91,20 +91,15 @@ SCENARIO(outline_that_encloses_nothing_leaves_the_selection) {
     std::vector<double> stroke;  // a first path's first stroke; empty: a tiny selection
     int side;                    // of the square selection, without a stroke
     const char* says;            // in the message
-    // Nothing was changed, not even for a while: the image stays clean (the
-    // host marks an image dirty for any undo group, even an empty one, and
-    // for a path added and taken out again with the undo stack frozen).
-    bool clean;
   } cases[] = {
-      {"a stroke of one anchor", {40, 40, 40, 40, 40, 40}, 0, "encloses no pixel", false},
+      {"a stroke of one anchor", {40, 40, 40, 40, 40, 40}, 0, "encloses no pixel"},
       {"a stroke of two anchors",
        {20, 20, 20, 20, 20, 20, 90, 70, 90, 70, 90, 70},
        0,
-       "encloses no pixel",
-       false},
-      {"a selection of a few pixels", {}, 4, "encloses no pixel", false},
+       "encloses no pixel"},
+      {"a selection of a few pixels", {}, 4, "encloses no pixel"},
       // The host traces no path around it at all.
-      {"a selection of 2 x 2 pixels", {}, 2, "No outline could be traced", true},
+      {"a selection of 2 x 2 pixels", {}, 2, "No outline could be traced"},
   };
   for (const Case& c : cases) {
     const TestImage img = make_image(120, 100, GIMP_RGB, GIMP_RGB_IMAGE);
@@ -140,8 +135,9 @@ SCENARIO(outline_that_encloses_nothing_leaves_the_selection) {
       checks.expect(same && !closed, format("%s: the user's stroke is as it was (%zu strokes, %s)",
                                             c.what, strokes.size(), closed ? "closed" : "open"));
     }
-    if (c.clean)
-      checks.expect(!gimp_image_is_dirty(img.image), format("%s: no undo step is left", c.what));
+    // What the run tried and took back (a path, a selection, with the undo
+    // stack frozen) leaves the image clean: nothing to undo, nothing to save.
+    checks.expect(!gimp_image_is_dirty(img.image), format("%s: no undo step is left", c.what));
     gimp_image_delete(img.image);
   }
 }

@@ -370,6 +370,60 @@ SCENARIO(settings_whose_fit_overflows_are_an_execution_error) {
   }
 }
 
+SCENARIO(failed_runs_that_tried_an_outline_leave_the_image_clean) {
+  // These runs fail after GIMP traced the selection into a path, or after
+  // the result was tried as a selection, both with the undo stack frozen and
+  // taken back: GIMP still counts them as changes. A clean image must stay
+  // clean (nothing to undo, nothing to save), a dirty one dirty.
+  expect_done_messages(0);
+  expect_calling_errors();  // GIMP 2.10 prints a failed call under "Calling error"
+  struct Case {
+    const char* what;
+    bool flat;                   // a plain field, or the disc
+    int side;                    // of a square selection at (50, 50); 0: kRough or the stroke
+    std::vector<double> stroke;  // a first path's first stroke, when not empty
+    double tension;
+  } cases[] = {
+      {"a traced selection whose fit overflows", false, 0, {}, 1e308},
+      {"a traced selection that encloses nothing", true, 4, {}, 0.7},
+      {"a stroke of two anchors", true, 0, {20, 20, 20, 20, 20, 20, 90, 70, 90, 70, 90, 70}, 0.7},
+  };
+  for (const Case& c : cases) {
+    for (const bool dirty_before : {false, true}) {
+      const std::string what = format("%s, %s before", c.what, dirty_before ? "dirty" : "clean");
+      const TestImage img = disc_image(120, 100, kDisc, 40, c.flat ? 40 : 220);
+      if (!c.stroke.empty()) {
+        add_path(img.image, "user path", {c.stroke}, false, 0);
+      } else if (c.side > 0) {
+        gimp_image_select_rectangle(img.image, GIMP_CHANNEL_OP_REPLACE, 50, 50, c.side, c.side);
+      } else {
+        select_rough_ellipse(img.image);
+      }
+      gimp_image_clean_all(img.image);
+      // A change of the user's, still to be saved.
+      if (dirty_before) gimp_item_set_name(img.layer, "renamed");
+      const std::vector<guchar> mask = selection_mask(img.image);
+      const ImageState before = image_state(img.image);
+      SettingArguments arguments;
+      arguments.tension = c.tension;
+      arguments.export_path = 1;
+      std::string message;
+      const int status = call_procedure(BASIC, GIMP_RUN_NONINTERACTIVE, img.image, img.layer,
+                                        arguments, 16, &message);
+      checks.expect(status == GIMP_PDB_EXECUTION_ERROR,
+                    format("%s: an execution error (%d \"%s\")", what.c_str(), status,
+                           message.c_str()));
+      checks.expect(selection_mask(img.image) == mask && image_state(img.image) == before,
+                    what + ": the selection and the paths are as they were: " +
+                        describe(image_state(img.image)));
+      checks.expect(gimp_image_is_dirty(img.image) == dirty_before,
+                    format("%s: the image is %s", what.c_str(),
+                           gimp_image_is_dirty(img.image) ? "dirty" : "clean"));
+      gimp_image_delete(img.image);
+    }
+  }
+}
+
 SCENARIO(disc_overlap_from_the_frame) {
   for (int32_t image_force : {1, 0}) {
     for (bool dark : {true, false}) {
