@@ -454,6 +454,10 @@ class Diffusion {
     }
     threads_ = std::min(threads, count);
     layout_ = {width, height, max_steps, static_cast<std::size_t>(tallest + max_steps + 2), 4 * mu};
+    // Room first: a block handed to a vector that then fails to grow would
+    // be lost when memory runs out.
+    rings_.reserve(static_cast<std::size_t>(threads_));
+    weights_.reserve(static_cast<std::size_t>(threads_));
     for (int t = 0; t < threads_; ++t) {
       rings_.emplace_back(
           new Vector2[static_cast<std::size_t>(2 * max_steps + 2) * layout_.segment]);
