@@ -6,7 +6,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -562,7 +561,10 @@ void diffuse(const VectorGrid& source, VectorGrid& target, const VectorGrid& gra
         start.wait();
         for (int32_t k = 0; k < sweeps; ++k) diffusion.run(sweep(k), t, *barrier, [](double) {});
       });
-    } catch (const std::system_error&) {
+    } catch (...) {
+      // Refused by the system or out of memory for its start: either way
+      // the run goes on without it. Unwinding instead would destroy the
+      // threads already waiting at the gate, which ends the process.
       break;
     }
   }

@@ -139,8 +139,10 @@ struct SnakeCase {
 TEST(AllocationFailure, SnakeRunsGiveBackEveryBlock) {
   const SnakeCase cases[] = {
       {"gradient vector field", true, 1, 1, 64},
+      {"gradient vector field on threads", true, 4, 1, 64},
       {"5x5 force", false, 1, 1, 64},
       {"two contours", true, 1, 2, 64},
+      {"two contours on threads", true, 2, 2, 64},
   };
   for (const SnakeCase& c : cases) {
     SCOPED_TRACE(c.name);
