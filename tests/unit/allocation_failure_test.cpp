@@ -143,6 +143,7 @@ TEST(AllocationFailure, SnakeRunsGiveBackEveryBlock) {
       {"5x5 force", false, 1, 1, 64},
       {"two contours", true, 1, 2, 64},
       {"two contours on threads", true, 2, 2, 64},
+      {"wide layer on threads", true, 4, 1, 256},
   };
   for (const SnakeCase& c : cases) {
     SCOPED_TRACE(c.name);
