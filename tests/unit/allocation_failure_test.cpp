@@ -12,9 +12,11 @@
 #include <cstdlib>
 #include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/object/object_select.h"
+#include "core/procedures/object_preview_runs.h"
 #include "core/snake/snake.h"
 #include "tests/unit/object_scenes.h"
 
@@ -196,6 +198,45 @@ TEST(AllocationFailure, ObjectRunsGiveBackEveryBlock) {
       if (result.status != ObjectStatus::done) throw std::runtime_error("not done");
     });
   }
+}
+
+TEST(AllocationFailure, APreviewRunOutOfMemorySaysSoInTheStatusLine) {
+  // Wherever memory runs out, in the run or in what the dialog is told, the
+  // status line names it in the catalogue's words, not as the C++ library
+  // spells the exception, and the preview stays usable.
+  const auto scene =
+      object_scenes::paint(72, 60, 0.2f, 0.8f, 0.05f, object_scenes::disc(36, 30, 16));
+  ObjectJob job;
+  job.image = std::make_shared<const vilo::object::ObjectImage>(scene.image);
+  job.start.inside = object_scenes::ellipse_start(72, 60, 36, 30, 26, 22);
+  job.threads = 2;
+  const std::string out_of_memory = "Not enough memory for the preview";
+  int memory_lines = 0;
+  for (long n = 1; n < 30000; n += 997) {
+    SCOPED_TRACE(testing::Message() << "allocation " << n << " fails");
+    std::string status;
+    {
+      PreviewRuns runs([](const vilo::object::ObjectOutline&, bool) {},
+                       [&status](const std::string& text) { status = text; },
+                       [](const char* text) { return text; }, false);
+      countdown = n;
+      // The dialog drops the runs when a request throws, as when a poll does.
+      try {
+        runs.request(job, 0);
+      } catch (...) {
+        runs.drop();
+      }
+      for (int i = 0; i < 100000 && runs.current() != nullptr && !runs.current()->finished(); ++i) {
+        runs.poll();
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+      }
+      runs.poll();
+      countdown = -1;
+    }
+    EXPECT_TRUE(status.rfind("Settled", 0) == 0 || status.rfind(out_of_memory, 0) == 0) << status;
+    memory_lines += status.rfind(out_of_memory, 0) == 0;
+  }
+  EXPECT_GT(memory_lines, 0) << "no run ran out of memory";
 }
 
 }  // namespace
