@@ -1,6 +1,5 @@
 #include <algorithm>
 #include <functional>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -48,7 +47,9 @@ VectorGrid gradient_field(const RealGrid& edge_map, int threads) {
     try {
       workers.emplace_back(gradient_columns, std::cref(edge_map), std::ref(gradient), part(p),
                            part(p + 1));
-    } catch (const std::system_error&) {
+    } catch (...) {
+      // Refused by the system or out of memory for its start: unwinding
+      // with the workers already running would end the process.
       left_over = part(p);
       break;
     }

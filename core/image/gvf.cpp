@@ -6,7 +6,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -454,6 +453,10 @@ class Diffusion {
     }
     threads_ = std::min(threads, count);
     layout_ = {width, height, max_steps, static_cast<std::size_t>(tallest + max_steps + 2), 4 * mu};
+    // Room first: a block handed to a vector that then fails to grow would
+    // be lost when memory runs out.
+    rings_.reserve(static_cast<std::size_t>(threads_));
+    weights_.reserve(static_cast<std::size_t>(threads_));
     for (int t = 0; t < threads_; ++t) {
       rings_.emplace_back(
           new Vector2[static_cast<std::size_t>(2 * max_steps + 2) * layout_.segment]);
@@ -558,7 +561,10 @@ void diffuse(const VectorGrid& source, VectorGrid& target, const VectorGrid& gra
         start.wait();
         for (int32_t k = 0; k < sweeps; ++k) diffusion.run(sweep(k), t, *barrier, [](double) {});
       });
-    } catch (const std::system_error&) {
+    } catch (...) {
+      // Refused by the system or out of memory for its start: either way
+      // the run goes on without it. Unwinding instead would destroy the
+      // threads already waiting at the gate, which ends the process.
       break;
     }
   }

@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <exception>
+#include <new>
 #include <utility>
 
 #include "core/procedures/guarded.h"
@@ -165,6 +166,11 @@ void PreviewRuns::report(ObjectWorker& worker) {
       case ObjectStatus::cancelled:
         return;  // only a newer run cancels, and it reports for itself
     }
+  } catch (const std::bad_alloc&) {
+    // Said in the user's words, as when the dialog's own share runs out:
+    // what() is only the library's name for the exception.
+    text = translate_(
+        N_("Not enough memory for the preview: it starts again after the next change."));
   } catch (const std::exception& failure) {
     text = printed(translate_(N_("The run failed: %s")), failure.what());
   }
