@@ -37,7 +37,8 @@ function(vilo_install_plugin target module user_version domain)
   else()
     # The profile as GIMP finds it (gimp_directory()): GIMP2_DIRECTORY (or
     # GIMP3_DIRECTORY), relative to the home folder unless absolute,
-    # overrides the XDG folder.
+    # overrides the XDG folder whenever it is set; set but empty, it names
+    # the home folder itself.
     string(REGEX MATCH "^[0-9]+" _major "${user_version}")
     set(_profile_variable "GIMP${_major}_DIRECTORY")
     if(DEFINED ENV{XDG_CONFIG_HOME} AND NOT "$ENV{XDG_CONFIG_HOME}" STREQUAL "")
@@ -46,9 +47,11 @@ function(vilo_install_plugin target module user_version domain)
       set(_config_home "$ENV{HOME}/.config")
     endif()
     set(_profile "${_config_home}/GIMP/${user_version}")
-    if(DEFINED ENV{${_profile_variable}} AND NOT "$ENV{${_profile_variable}}" STREQUAL "")
+    if(DEFINED ENV{${_profile_variable}})
       set(_profile "$ENV{${_profile_variable}}")
-      if(NOT IS_ABSOLUTE "${_profile}")
+      if(_profile STREQUAL "")
+        set(_profile "$ENV{HOME}")
+      elseif(NOT IS_ABSOLUTE "${_profile}")
         set(_profile "$ENV{HOME}/${_profile}")
       endif()
     endif()

@@ -8,10 +8,12 @@ binary=${VILO_BUILD_DIR:-$root/build}/vilo
 [ -x "$binary" ] || { echo "build first: $binary is missing" >&2; exit 1; }
 # Anything else (a mistyped --system) would install into the user's folder.
 # The user's profile as GIMP finds it (gimp_directory()): GIMP2_DIRECTORY,
-# relative to the home folder unless absolute, overrides the XDG folder.
-case ${GIMP2_DIRECTORY:-} in
-  "") profile=${XDG_CONFIG_HOME:-$HOME/.config}/GIMP/2.10 ;;
-  /*) profile=$GIMP2_DIRECTORY ;;
+# relative to the home folder unless absolute, overrides the XDG folder
+# whenever it is set; set but empty, it names the home folder itself.
+case ${GIMP2_DIRECTORY+set}:${GIMP2_DIRECTORY:-} in
+  :) profile=${XDG_CONFIG_HOME:-$HOME/.config}/GIMP/2.10 ;;
+  set:) profile=$HOME ;;
+  set:/*) profile=$GIMP2_DIRECTORY ;;
   *) profile=$HOME/$GIMP2_DIRECTORY ;;
 esac
 case $#:${1:-} in

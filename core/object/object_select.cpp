@@ -13,6 +13,7 @@
 #include "core/object/learning.h"
 #include "core/object/outline.h"
 #include "core/object/parallel.h"
+#include "core/object/part_contrast.h"
 #include "core/object/regions.h"
 #include "core/object/working_copy.h"
 #include "core/translatable.h"
@@ -249,7 +250,14 @@ ObjectResult select_object_region(const ObjectImage& image, const ObjectStart& s
   // whole start. It goes on to full size, and only if nothing of it is left
   // there is the start kept after all.
   const bool little = cut_area < start_area / 50;
-  const bool kept_start = cut_area == 0;
+  // A little that looks like the start around it is no object either: on
+  // a plain wall or sky, mild noise or compression blocks leave a block or a
+  // sliver along a faint edge, which would come back in place of the start.
+  // Brushed hints are the user's word and keep what they made.
+  const bool brushed = std::any_of(wk.hint.begin(), wk.hint.end(), [](int8_t v) { return v != 0; });
+  const bool plain_little =
+      little && cut_area > 0 && !brushed && !part_stands_out(fine, labels, wk.start);
+  const bool kept_start = cut_area == 0 || plain_little;
   const std::vector<uint8_t> start_if_lost =
       little && !kept_start ? wk.start : std::vector<uint8_t>();
   if (kept_start) labels = wk.start;

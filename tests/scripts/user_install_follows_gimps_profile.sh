@@ -17,7 +17,8 @@ trap 'rm -rf "$work"' EXIT
 mkdir "$work/bin" && printf '#!/bin/sh\n' >"$work/bin/vilo" && chmod +x "$work/bin/vilo"
 
 status=0
-# name|XDG_CONFIG_HOME|GIMP2_DIRECTORY ("-" leaves the variable unset)
+# name|XDG_CONFIG_HOME|GIMP2_DIRECTORY ("-" leaves the variable unset; an
+# empty GIMP2_DIRECTORY is set, and GIMP then takes the home folder itself)
 while IFS='|' read -r name xdg gimp_dir; do
   home=$work/$name
   mkdir -p "$home"
@@ -47,5 +48,7 @@ xdg|my config|-
 profile|-|@/my profile
 profile_beside_xdg|my config|@/elsewhere
 relative_profile|-|gimp-profile
+empty_profile|-|
+empty_profile_beside_xdg|my config|
 EOF
 exit $status

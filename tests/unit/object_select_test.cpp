@@ -404,8 +404,18 @@ TEST(SelectObjectRegion, WhereNothingStandsOutTheStartIsKept) {
   // bridged, the whole start was cut again pixel by pixel, which emptied the
   // selection and, on a large drawable, held per-pixel lists for all of it.
   const int32_t w = 200, h = 160;
+  // A plain wall as a photograph stores it: mild noise, and one
+  // compression block a grey level or a few lighter than the rest, which
+  // no eye tells apart. The cut keeps that block, under 1/50 of the start,
+  // and it came back alone in place of the start (or of the whole layer).
+  const auto block = [](double x0, double y0) {
+    return [=](double x, double y) { return x >= x0 && x < x0 + 8 && y >= y0 && y < y0 + 8; };
+  };
   const Scene grey = paint(w, h, 0.5f, 0.5f, 0.f, disc(100, 80, 40));
   const Scene noise = paint(w, h, 0.5f, 0.5f, 0.3f, disc(100, 80, 40));
+  const Scene middle_block = paint(w, h, 0.753f, 0.745f, 0.004f, block(96, 76));
+  const Scene edge_block = paint(w, h, 0.753f, 0.745f, 0.004f, block(40, 60));
+  const Scene lighter_block = paint(w, h, 0.769f, 0.745f, 0.004f, block(60, 92));
   const ObjectStart loop = ellipse(w, h, 100, 80, 70, 60);
   const ByteMask all{w, h, std::vector<uint8_t>(static_cast<size_t>(w) * h, 255)};
   struct Case {
@@ -417,7 +427,11 @@ TEST(SelectObjectRegion, WhereNothingStandsOutTheStartIsKept) {
   const std::vector<Case> cases = {{__LINE__, grey.image, loop, loop.inside},
                                    {__LINE__, grey.image, frame(), all},
                                    {__LINE__, noise.image, loop, loop.inside},
-                                   {__LINE__, noise.image, frame(), all}};
+                                   {__LINE__, noise.image, frame(), all},
+                                   {__LINE__, middle_block.image, loop, loop.inside},
+                                   {__LINE__, middle_block.image, frame(), all},
+                                   {__LINE__, edge_block.image, loop, loop.inside},
+                                   {__LINE__, lighter_block.image, loop, loop.inside}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
     const ObjectResult r = select_object_region(c.image, c.start, nullptr, {}, 4);
