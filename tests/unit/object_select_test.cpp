@@ -272,10 +272,11 @@ TEST(SelectObjectRegion, BrushedDotsCountHoweverSmall) {
 }
 
 TEST(SelectObjectRegion, HintsCountWhereTooLittleStandsOutOfTheStart) {
-  // A small disc in a loose box: the cut finds too little of the start to
-  // be trusted, and without hints the start is kept. An object dot on the
-  // disc, or background strokes across the ground, say what stands out:
-  // the disc is found, not the box less the brushed pixels.
+  // A small disc in a loose box: the cut finds under a fiftieth of the
+  // start, the case where a speck that looks like the start around it gives
+  // the start back. Brushed hints are never overruled by that: an object dot
+  // on the disc, or background strokes across the ground, leave the disc,
+  // not the box less the brushed pixels.
   const int32_t w = 400, h = 400;
   const Scene s = paint(w, h, 0.2f, 0.8f, 0.f, disc(200, 200, 20));
   ObjectStart start{{w, h, std::vector<uint8_t>(static_cast<size_t>(w) * h, 0)}, false};

@@ -468,10 +468,12 @@ SCENARIO(object_hints_in_a_layer_mask_lie_where_its_layer_does) {
 
 SCENARIO(object_hints_of_a_script_count_however_little_they_cover) {
   // A small disc in a loose box, and a speck of the same grey far off it,
-  // past the reach. Alone, the box stays selected (too little of it stands
-  // out to be trusted); a script's hints tell the disc: a dot of sure object
-  // on it, or strokes of sure background over the ground. A dot of sure
-  // object on the speck is selected too, small as it is.
+  // past the reach. The cut finds under a fiftieth of the box, where the
+  // box itself is kept when what was found looks like the box around it; a
+  // script's hints are the user's word and never give way to that: a dot
+  // of sure object on the disc, or strokes of sure background over the
+  // ground, leave the disc. A dot of sure object on the speck is selected
+  // too, small as it is.
   const Disc disc{200, 200, 20}, speck{380, 20, 8};
   const Disc dot{200, 200, 6}, speck_dot{380, 20, 4};
   struct Band {
