@@ -71,4 +71,9 @@ if grep -E '^\(vilo:[0-9]+\): [A-Za-z-]+-CRITICAL \*\*' "$work/err" |
   grep -q -v "gimp_window_transient_on_mapped"; then
   echo "FAIL: the plug-in logged a critical"; exit 1
 fi
+# libgimp checks that the plug-in let go of the run's config (a dialog left
+# undestroyed holds it) and reports it as an error of the plug-in.
+if grep -q "was refed by plug-in" "$work/err"; then
+  echo "FAIL: the plug-in kept the run's config"; exit 1
+fi
 grep -q "^SCENARIO END $name: 0 failed" "$work/out" || exit 1
