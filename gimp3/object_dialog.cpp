@@ -10,6 +10,7 @@
 #include "core/procedures/object_dialog_texts.h"
 #include "core/procedures/object_hints_brush.h"
 #include "core/procedures/object_preview_runs.h"
+#include "gimp3/dialog_widget.h"
 #include "gimp3/host_threads.h"
 #include "gimp3/i18n.h"
 #include "gimp3/object_config.h"
@@ -153,7 +154,10 @@ CallStatus object_dialog(GimpProcedure* procedure, GimpProcedureConfig* config,
   // before any window can appear.
   state.timing.opened = std::chrono::steady_clock::now();
 
-  GtkWidget* widget = gimp_procedure_dialog_new(procedure, config, _(OBJECT_DIALOG_TITLE));
+  // The preview and the runs below are made after it and may throw (memory
+  // runs out for the preview's copy): the dialog goes on every way out.
+  DialogWidget owner(gimp_procedure_dialog_new(procedure, config, _(OBJECT_DIALOG_TITLE)));
+  GtkWidget* widget = owner.get();
   gtk_window_set_role(GTK_WINDOW(widget), OBJECT_DIALOG_ROLE);
   auto* dialog = GIMP_PROCEDURE_DIALOG(widget);
   GtkWidget* main_box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12);
@@ -198,7 +202,7 @@ CallStatus object_dialog(GimpProcedure* procedure, GimpProcedureConfig* config,
   g_source_remove(poll);
   ObjectWorker* shown = runs.current();
   runs.quiet();
-  gtk_widget_destroy(widget);
+  owner.destroy();
   state.timing.report(inputs.area.width, inputs.area.height);
   if (!confirmed) return CallStatus::cancel;  // `runs` cancels and joins on the way out
 

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "gimp3/dialog_widget.h"
 #include "gimp3/i18n.h"
 
 namespace {
@@ -121,7 +122,8 @@ void pack(GtkWidget* box, GtkWidget* widget) {
 
 bool options_dialog(GimpProcedure* procedure, GimpProcedureConfig* config) {
   gimp_ui_init("vilo");
-  GtkWidget* widget = gimp_procedure_dialog_new(procedure, config, _("Vilo Tool"));
+  const DialogWidget owner(gimp_procedure_dialog_new(procedure, config, _("Vilo Tool")));
+  GtkWidget* widget = owner.get();
   auto* dialog = GIMP_PROCEDURE_DIALOG(widget);
 
   GtkWidget* main_box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 12);
@@ -163,7 +165,5 @@ bool options_dialog(GimpProcedure* procedure, GimpProcedureConfig* config) {
   pack(improvements, check_button(config, "export-path", N_("Export path")));
 
   gtk_widget_show_all(main_box);
-  const bool confirmed = gimp_procedure_dialog_run(dialog) != FALSE;
-  gtk_widget_destroy(widget);
-  return confirmed;
+  return gimp_procedure_dialog_run(dialog) != FALSE;
 }

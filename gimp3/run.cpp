@@ -39,32 +39,33 @@ GimpValueArray* run_snake_procedure(GimpProcedure* procedure, GimpRunMode run_mo
   const RunPlan plan =
       plan_run(gimp_procedure_get_name(procedure), static_cast<int32_t>(run_mode), ARGUMENT_COUNT);
   if (plan.status != CallStatus::success) return procedure_failure(procedure, plan.status, nullptr);
-  const SnakeSettings settings = settings_from_config(config);
-  if (run_mode == GIMP_RUN_NONINTERACTIVE) {
-    if (const char* refused = refused_arguments(settings)) {
-      return procedure_failure(procedure, CallStatus::calling_error, _(refused));
-    }
-  }
-  if (plan.show_dialog && !dialog_display_opens("vilo", gimp_display_name(), gimp_user_time())) {
-    return procedure_failure(procedure, CallStatus::execution_error, _(NO_DIALOG_DISPLAY));
-  }
-  if (plan.show_dialog && !options_dialog(procedure, config)) {
-    return procedure_failure(procedure, CallStatus::cancel, nullptr);
-  }
-  // The config may hold last values (or, in an interactive call with none
-  // stored, the call's own arguments) that no dialog had the chance to
-  // bound: the same limit holds, and failing keeps GIMP from storing them.
-  if (const char* refused = refused_arguments(settings_from_config(config))) {
-    return procedure_failure(procedure, CallStatus::execution_error, _(refused));
-  }
-
   // The error boundary: nothing thrown below may unwind into libgimp, which
-  // is C. The run guard has put the image back by the time it arrives here.
-  // libgimp sets GEGL up for buffers only; the blur needs its operations.
-  gegl_init(nullptr, nullptr);
+  // is C; the dialog and the config reads are code of ours too. The run
+  // guard has put the image back by the time it arrives here.
   const char* message = nullptr;
   bool cancelled = false;
   try {
+    const SnakeSettings settings = settings_from_config(config);
+    if (run_mode == GIMP_RUN_NONINTERACTIVE) {
+      if (const char* refused = refused_arguments(settings)) {
+        return procedure_failure(procedure, CallStatus::calling_error, _(refused));
+      }
+    }
+    if (plan.show_dialog && !dialog_display_opens("vilo", gimp_display_name(), gimp_user_time())) {
+      return procedure_failure(procedure, CallStatus::execution_error, _(NO_DIALOG_DISPLAY));
+    }
+    if (plan.show_dialog && !options_dialog(procedure, config)) {
+      return procedure_failure(procedure, CallStatus::cancel, nullptr);
+    }
+    // The config may hold last values (or, in an interactive call with none
+    // stored, the call's own arguments) that no dialog had the chance to
+    // bound: the same limit holds, and failing keeps GIMP from storing them.
+    if (const char* refused = refused_arguments(settings_from_config(config))) {
+      return procedure_failure(procedure, CallStatus::execution_error, _(refused));
+    }
+
+    // libgimp sets GEGL up for buffers only; the blur needs its operations.
+    gegl_init(nullptr, nullptr);
     // The dialog may have changed the config: the run reads it afterwards.
     RunOutcome outcome;
     if (plan.run) outcome = select_object(image, drawables[0], settings_from_config(config));

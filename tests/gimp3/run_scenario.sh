@@ -14,11 +14,13 @@ folder=$work/.config/GIMP/3.0/plug-ins/vilo
 mkdir -p "$folder/locale"
 cp "$plugin" "$folder/vilo"
 # VILO_PROGRESS_WATCH names a library the plug-in starts with preloaded
-# (progress_watch.c); it writes to the file the scenario reads.
-if [ -n "${VILO_PROGRESS_WATCH:-}" ]; then
+# (progress_watch.c); it writes to the file the scenario reads. VILO_PRELOAD
+# names any other such library (dialog_alloc_fault.cpp).
+preload=${VILO_PROGRESS_WATCH:-${VILO_PRELOAD:-}}
+if [ -n "$preload" ]; then
   # Outside the plug-in folder, where GIMP would take any vilo.* for the plug-in.
   mv "$folder/vilo" "$work/vilo-watched"
-  printf '#!/bin/sh\nexec env LD_PRELOAD=%s %s "$@"\n' "$VILO_PROGRESS_WATCH" "$work/vilo-watched" \
+  printf '#!/bin/sh\nexec env LD_PRELOAD=%s %s "$@"\n' "$preload" "$work/vilo-watched" \
     >"$folder/vilo"
   chmod +x "$folder/vilo"
   export VILO_PROGRESS_LOG=$work/progress.log
@@ -45,6 +47,8 @@ esac
 case "$name" in
   dialog_ok_*) answer=(xvfb-run -a -s "-screen 0 1024x900x24" "$(dirname "$0")/answer_dialog.sh" Return) ;;
   dialog_escape_*) answer=(xvfb-run -a -s "-screen 0 1024x900x24" "$(dirname "$0")/answer_dialog.sh" Escape) ;;
+  # A dialog the fault ends before anyone could answer it: a display, no answer.
+  fault_*) answer=(xvfb-run -a -s "-screen 0 1024x900x24") ;;
 esac
 status=0
 HOME=$work XDG_CONFIG_HOME=$work/.config timeout 240 "${answer[@]}" \
@@ -66,5 +70,10 @@ fi
 if grep -E '^\(vilo:[0-9]+\): [A-Za-z-]+-CRITICAL \*\*' "$work/err" |
   grep -q -v "gimp_window_transient_on_mapped"; then
   echo "FAIL: the plug-in logged a critical"; exit 1
+fi
+# libgimp checks that the plug-in let go of the run's config (a dialog left
+# undestroyed holds it) and reports it as an error of the plug-in.
+if grep -q "was refed by plug-in" "$work/err"; then
+  echo "FAIL: the plug-in kept the run's config"; exit 1
 fi
 grep -q "^SCENARIO END $name: 0 failed" "$work/out" || exit 1
