@@ -15,6 +15,7 @@
 #include "gimp2/i18n.h"
 #include "gimp2/object_preview_run.h"
 #include "gimp2/object_progress.h"
+#include "gtk/dialog_widget.h"
 #include "gtk/object_preview.h"
 
 // How the result of OK relates to the preview: a preview run is the full
@@ -157,10 +158,11 @@ CallStatus object_dialog(const ObjectInputs& inputs, const ObjectHints& hints,
   // before any window can appear.
   state.timing.opened = std::chrono::steady_clock::now();
 
-  GtkWidget* dialog = gimp_dialog_new(_(OBJECT_DIALOG_TITLE), OBJECT_DIALOG_ROLE, nullptr,
-                                      static_cast<GtkDialogFlags>(0), gimp_standard_help_func,
-                                      PROCEDURE_OBJECT, GTK_STOCK_CANCEL, GTK_RESPONSE_CANCEL,
-                                      GTK_STOCK_OK, GTK_RESPONSE_OK, nullptr);
+  DialogWidget owner(gimp_dialog_new(_(OBJECT_DIALOG_TITLE), OBJECT_DIALOG_ROLE, nullptr,
+                                     static_cast<GtkDialogFlags>(0), gimp_standard_help_func,
+                                     PROCEDURE_OBJECT, GTK_STOCK_CANCEL, GTK_RESPONSE_CANCEL,
+                                     GTK_STOCK_OK, GTK_RESPONSE_OK, nullptr));
+  GtkWidget* dialog = owner.get();
   gtk_dialog_set_alternative_button_order(GTK_DIALOG(dialog), GTK_RESPONSE_OK, GTK_RESPONSE_CANCEL,
                                           -1);
   GtkWidget* main_box = gtk_hbox_new(FALSE, 12);
@@ -203,7 +205,7 @@ CallStatus object_dialog(const ObjectInputs& inputs, const ObjectHints& hints,
   g_source_remove(tick);
   ObjectWorker* shown = run.current();
   run.quiet();
-  gtk_widget_destroy(dialog);
+  owner.destroy();
   state.timing.report(inputs.area.width, inputs.area.height);
   if (!confirmed) return CallStatus::cancel;  // `run` cancels and joins on the way out
 

@@ -4,6 +4,7 @@
 #include <libgimp/gimpui.h>
 
 #include "gimp2/i18n.h"
+#include "gtk/dialog_widget.h"
 
 namespace {
 
@@ -120,10 +121,11 @@ GtkWidget* add_framed_table(GtkWidget* main_box, const char* title, guint rows, 
 int options_dialog(SnakeSettings* settings) {
   gimp_ui_init("Vilo plugin", TRUE);
 
-  GtkWidget* dialog =
+  DialogWidget owner(
       gimp_dialog_new(_("Vilo Tool"), "Vilo plugin", nullptr, static_cast<GtkDialogFlags>(0),
                       gimp_standard_help_func, "vilo-plug-in", "gtk-ok", GTK_RESPONSE_OK,
-                      "gtk-cancel", GTK_RESPONSE_CANCEL, nullptr);
+                      "gtk-cancel", GTK_RESPONSE_CANCEL, nullptr));
+  GtkWidget* dialog = owner.get();
   gtk_dialog_set_alternative_button_order(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL, GTK_RESPONSE_OK,
                                           -1);
 
@@ -182,6 +184,6 @@ int options_dialog(SnakeSettings* settings) {
   gtk_widget_show(dialog);
 
   const bool confirmed = gimp_dialog_run(GIMP_DIALOG(dialog)) == GTK_RESPONSE_OK;
-  gtk_widget_destroy(dialog);
+  owner.destroy();
   return confirmed ? 1 : 0;
 }

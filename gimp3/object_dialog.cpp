@@ -10,7 +10,7 @@
 #include "core/procedures/object_dialog_texts.h"
 #include "core/procedures/object_hints_brush.h"
 #include "core/procedures/object_preview_runs.h"
-#include "gimp3/dialog_widget.h"
+#include "gtk/dialog_widget.h"
 #include "gimp3/host_threads.h"
 #include "gimp3/i18n.h"
 #include "gimp3/object_config.h"

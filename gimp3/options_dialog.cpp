@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "gimp3/dialog_widget.h"
+#include "gtk/dialog_widget.h"
 #include "gimp3/i18n.h"
 
 namespace {

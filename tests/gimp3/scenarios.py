@@ -1133,11 +1133,10 @@ def scenario_dialog_escape_cancels_and_changes_nothing():
 
 # -- faults while a dialog is made (dialog_alloc_fault.cpp preloaded) ----------
 
-def scenario_fault_in_a_dialog_fails_the_call_and_leaves_the_image():
-    # The first allocation after the dialog is made fails. The dialogs are
-    # built by code called straight from libgimp, which is C: an exception
-    # must come back as a failed call, not end the plug-in, and the image
-    # must be as it was, with no last values kept.
+def expect_dialog_calls_to_fail_cleanly(reason):
+    """Interactive calls of both procedures with a dialog end as an execution
+    error whose message holds `reason`, the image as it was (selection,
+    paths, clean) and no last values kept."""
     import os
     for name in (ADVANCED, OBJECT):
         image, layer = disc_image()
@@ -1145,11 +1144,18 @@ def scenario_fault_in_a_dialog_fails_the_call_and_leaves_the_image():
         mask = selection_mask(image)
         image.clean_all()
         status = call(name, image, [layer], Gimp.RunMode.INTERACTIVE)
-        check(status == Gimp.PDBStatusType.EXECUTION_ERROR and "memory" in PDB.get_last_error(),
+        check(status == Gimp.PDBStatusType.EXECUTION_ERROR and reason in PDB.get_last_error(),
               "%s: an execution error saying why (%s: %s)" % (name, status, PDB.get_last_error()))
         check(selection_mask(image) == mask and path_names(image) == [] and not image.is_dirty(),
               "%s: the image is as it was" % name)
         check(not os.path.exists(last_values_file(name)), "%s: no last values were kept" % name)
+
+
+def scenario_fault_in_a_dialog_fails_the_call_and_leaves_the_image():
+    # The first allocation after the dialog is made fails. The dialogs are
+    # built by code called straight from libgimp, which is C: an exception
+    # must come back as a failed call, not end the plug-in.
+    expect_dialog_calls_to_fail_cleanly("memory")
 
 
 # -- no display (the runner gives these scenarios none, as on a server) ------
@@ -1157,18 +1163,7 @@ def scenario_fault_in_a_dialog_fails_the_call_and_leaves_the_image():
 def scenario_headless_interactive_calls_with_a_dialog_fail_cleanly():
     # gimp-console passes interactive calls on; the dialog cannot open there.
     # The call must say so and leave the image, not take the plug-in down.
-    import os
-    for name in (ADVANCED, OBJECT):
-        image, layer = disc_image()
-        image.select_rectangle(Gimp.ChannelOps.REPLACE, 20, 15, 80, 70)
-        mask = selection_mask(image)
-        image.clean_all()
-        status = call(name, image, [layer], Gimp.RunMode.INTERACTIVE)
-        check(status == Gimp.PDBStatusType.EXECUTION_ERROR and "no display" in PDB.get_last_error(),
-              "%s: an execution error saying why (%s: %s)" % (name, status, PDB.get_last_error()))
-        check(selection_mask(image) == mask and path_names(image) == [] and not image.is_dirty(),
-              "%s: the image is as it was" % name)
-        check(not os.path.exists(last_values_file(name)), "%s: no last values were kept" % name)
+    expect_dialog_calls_to_fail_cleanly("no display")
 
 
 # -- unusual drawables and canvas geometry ------------------------------------

@@ -442,17 +442,28 @@ SCENARIO(disc_overlap_from_the_frame) {
   }
 }
 
+namespace {
+
+// A 120 x 100 layer holding the dark disc on a light ground, put on top of
+// the image at offsets (x, y).
+gint32 add_disc_layer(gint32 image, const char* name, int x, int y) {
+  const gint32 layer =
+      gimp_layer_new(image, name, 120, 100, GIMP_RGB_IMAGE, 100, GIMP_LAYER_MODE_NORMAL);
+  gimp_image_insert_layer(image, layer, 0, 0);
+  fill_drawable(layer, [](int px, int py, guchar* pixel) {
+    const guchar value = kDisc.contains(px + 0.5, py + 0.5) ? 40 : 220;
+    for (int c = 0; c < 3; ++c) pixel[c] = value;
+  });
+  gimp_layer_set_offsets(layer, x, y);
+  return layer;
+}
+
+}  // namespace
+
 SCENARIO(offset_layer_result_lies_on_its_pixels) {
   // The disc sits in a layer moved to (70, 50) of a larger image.
   const TestImage img = make_image(260, 200, GIMP_RGB, GIMP_RGB_IMAGE);
-  const gint32 layer =
-      gimp_layer_new(img.image, "moved", 120, 100, GIMP_RGB_IMAGE, 100, GIMP_LAYER_MODE_NORMAL);
-  gimp_image_insert_layer(img.image, layer, 0, 0);
-  fill_drawable(layer, [](int x, int y, guchar* pixel) {
-    const guchar value = kDisc.contains(x + 0.5, y + 0.5) ? 40 : 220;
-    for (int c = 0; c < 3; ++c) pixel[c] = value;
-  });
-  gimp_layer_set_offsets(layer, 70, 50);
+  const gint32 layer = add_disc_layer(img.image, "moved", 70, 50);
   const Disc moved{kDisc.cx + 70, kDisc.cy + 50, kDisc.r};
   gimp_image_select_ellipse(img.image, GIMP_CHANNEL_OP_REPLACE, 24 + 70, 16 + 50, 84, 74);
 
@@ -487,14 +498,7 @@ SCENARIO(layer_wholly_off_the_canvas_is_refused) {
   };
   for (const Case& c : cases) {
     const TestImage img = make_image(200, 160, GIMP_RGB, GIMP_RGB_IMAGE);
-    const gint32 layer =
-        gimp_layer_new(img.image, "away", 120, 100, GIMP_RGB_IMAGE, 100, GIMP_LAYER_MODE_NORMAL);
-    gimp_image_insert_layer(img.image, layer, 0, 0);
-    fill_drawable(layer, [](int x, int y, guchar* pixel) {
-      const guchar value = kDisc.contains(x + 0.5, y + 0.5) ? 40 : 220;
-      for (int k = 0; k < 3; ++k) pixel[k] = value;
-    });
-    gimp_layer_set_offsets(layer, c.x, c.y);
+    const gint32 layer = add_disc_layer(img.image, "away", c.x, c.y);
     if (c.selection) gimp_image_select_ellipse(img.image, GIMP_CHANNEL_OP_REPLACE, 20, 20, 90, 80);
     const std::vector<guchar> mask = selection_mask(img.image);
     const ImageState before = image_state(img.image);

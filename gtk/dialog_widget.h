@@ -1,10 +1,10 @@
 #pragma once
 #include <gtk/gtk.h>
 
-// Owns a procedure dialog until it is destroyed, on every way out of the
-// function that made it, a thrown exception included: a dialog left behind
-// keeps a reference to the run's config, which libgimp takes for a
-// plug-in fault, and keeps its widgets.
+// Owns a dialog until it is destroyed, on every way out of the function that
+// made it, a thrown exception included: a dialog left behind keeps its
+// widgets and handlers, and GIMP 3's procedure dialog a reference to the
+// run's config, which libgimp takes for a plug-in fault.
 class DialogWidget {
  public:
   explicit DialogWidget(GtkWidget* widget) : widget_(widget) {}
