@@ -72,12 +72,15 @@ def run_all(root, quiet=False):
 
 def read_tsv(root):
     """The table written by run_all, or None when it is missing, older than
-    any case file (then it no longer describes the cases) or of another
-    layout (one without the seconds)."""
+    any case file (then it no longer describes the cases), older than the
+    code that makes it (this file, and the reader and score it uses: then it
+    describes other runs) or of another layout (one without the seconds)."""
     path = tsv_path(root)
     if not os.path.exists(path):
         return None
     written = os.path.getmtime(path)
+    if any(os.path.getmtime(module) > written for module in (__file__, cases.__file__, netpbm.__file__)):
+        return None
     scores = {}
     for job in cases.jobs(root):
         if max(os.path.getmtime(job.image), os.path.getmtime(job.start_mask), os.path.getmtime(job.truth)) > written:

@@ -1,14 +1,19 @@
 #!/usr/bin/python3
-"""The accuracy table's "seconds, all runs" for GrabCut is what its runs
-took, for the runs the table shows: read back from grabcut.tsv it is the
+"""GrabCut's column of the accuracy table reuses grabcut.tsv only when the
+table still describes its runs. Read back, its "seconds, all runs" is the
 seconds kept there (not the instant of reading the file), with --only the
 sum over those cases only; a table of an older layout, without the
-seconds, is run again.
+seconds, is made again, and so is one older than the code that makes it
+(a change to GrabCut's settings must show in the column).
 
-Usage: accuracy_table_counts_grabcut_seconds.py SOURCE
+The scorer runs from a copy of bench/accuracy, so that its code can be
+made newer than the table without touching the sources.
+
+Usage: accuracy_grabcut_table_reuse.py SOURCE
 """
 
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -21,8 +26,10 @@ except ImportError:
     print("skipped: needs numpy and OpenCV")
     sys.exit(77)
 
-source = sys.argv[1]
-sys.path.insert(0, os.path.join(source, "bench", "accuracy"))
+scratch = tempfile.mkdtemp()
+scorer = os.path.join(scratch, "accuracy")
+shutil.copytree(os.path.join(sys.argv[1], "bench", "accuracy"), scorer)
+sys.path.insert(0, scorer)
 import netpbm  # noqa: E402
 
 STARTS = ("grown", "ellipse", "box")
@@ -43,7 +50,7 @@ def make_case(root, name):
 def grabcut_seconds(root, *arguments):
     """The GrabCut figure of the table's seconds row."""
     out = subprocess.run(
-        [sys.executable, os.path.join(source, "bench", "accuracy", "score.py"), "--root", root] + list(arguments),
+        [sys.executable, os.path.join(scorer, "score.py"), "--root", root] + list(arguments),
         capture_output=True, text=True, check=False,
     )
     if out.returncode != 0:
@@ -54,17 +61,28 @@ def grabcut_seconds(root, *arguments):
     return float(row[-2]) if header[-2] == "GrabCut" else sys.exit("FAIL: no GrabCut column: %s" % header)
 
 
-failures = []
-with tempfile.TemporaryDirectory() as root:
-    make_case(root, "one")
-    make_case(root, "two")
-    tsv = os.path.join(root, "grabcut.tsv")
-    time.sleep(0.05)  # the table must be newer than the cases to be read back
+def plant_table(tsv):
+    """A table newer than the cases and the code, with seconds of its own
+    and an IoU no GrabCut run here gives (the disc comes out whole)."""
+    time.sleep(0.05)
     with open(tsv, "w") as f:
         f.write("case\tstart\tgrabcut_iou\tstart_iou\tseconds\n")
         for case, seconds in (("one", 1.0), ("two", 2.0)):
             for start in STARTS:
-                f.write("%s\t%s\t0.9000\t0.5000\t%.4f\n" % (case, start, seconds))
+                f.write("%s\t%s\t0.1234\t0.5000\t%.4f\n" % (case, start, seconds))
+
+
+def grabcut_iou_of_one(tsv):
+    return [line.split("\t")[2] for line in open(tsv) if line.startswith("one\tgrown\t")][0]
+
+
+failures = []
+root = os.path.join(scratch, "data")
+try:
+    make_case(root, "one")
+    make_case(root, "two")
+    tsv = os.path.join(root, "grabcut.tsv")
+    plant_table(tsv)
     for arguments, expected in (((), 9.0), (("--only", "one"), 3.0), (("--only", "two"), 6.0)):
         seen = grabcut_seconds(root, *arguments)
         print("%-4s %-18s GrabCut seconds %.1f (expected %.1f)" % ("ok" if seen == expected else "FAIL", " ".join(arguments) or "all", seen, expected))
@@ -81,4 +99,15 @@ with tempfile.TemporaryDirectory() as root:
     print("%-4s a table without the seconds is made again: %s" % ("ok" if header[-1] == "seconds" else "FAIL", " ".join(header)))
     if header[-1] != "seconds":
         failures.append("old layout")
+    # Code changed after the table was made: the table describes other runs.
+    plant_table(tsv)
+    time.sleep(0.05)
+    os.utime(os.path.join(scorer, "grabcut.py"))
+    grabcut_seconds(root, "--only", "one")
+    iou = grabcut_iou_of_one(tsv)
+    print("%-4s a table older than grabcut.py is made again: one/grown %s" % ("ok" if iou != "0.1234" else "FAIL", iou))
+    if iou == "0.1234":
+        failures.append("older than its code")
+finally:
+    shutil.rmtree(scratch)
 sys.exit(1 if failures else 0)
