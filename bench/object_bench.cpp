@@ -25,6 +25,14 @@ long peak_kib() {
   return 0;
 }
 
+// Lowers the peak to what is resident now. Without it the larger size would
+// start from the smaller size's peak, memory long freed, and its figures
+// would leave out that much of its own input and run.
+void reset_peak() {
+  std::ofstream clear("/proc/self/clear_refs");
+  clear << "5";
+}
+
 ObjectImage scene(int32_t w, int32_t h, ByteMask& start) {
   ObjectImage im{w, h, 3, false, std::vector<float>(static_cast<size_t>(w) * h * 3)};
   start = {w, h, std::vector<uint8_t>(static_cast<size_t>(w) * h)};
@@ -69,6 +77,7 @@ int main(int argc, char** argv) {
               "peak B/px", "engine B/px");
   for (auto [w, h] : {std::pair<int32_t, int32_t>{1152, 864}, {4000, 3000}}) {
     ByteMask start;
+    reset_peak();
     const long before_image = peak_kib();
     const ObjectImage im = scene(w, h, start);
     const long with_input = peak_kib();

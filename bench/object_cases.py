@@ -15,7 +15,7 @@ for path in (cases, tsv):
         sys.exit('object_cases.py: %s does not exist' % path)
 ref = {}
 for line in open(tsv).read().splitlines()[1:]:
-    c, s, g, st = line.split('\t')
+    c, s, g, st = line.split('\t')[:4]
     ref[(c, s)] = (float(g), float(st))
 jobs = sorted(ref)
 out_dir = '/tmp/object_cases'

@@ -14,11 +14,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -157,30 +160,67 @@ Figures in_child(int repeat, Measure&& measure) {
   return best;
 }
 
+[[noreturn]] void usage(const char* program, const std::string& why) {
+  std::fprintf(stderr,
+               "%s\nusage: %s [--threads 1,2,4,8] [--sizes 512x512,2048x2048,4000x3000]\n"
+               "       [--iterations 40] [--mu 0.2] [--repeat 3]\n",
+               why.c_str(), program);
+  std::exit(2);
+}
+
+// A whole number from `low` to `high`, or nothing: a mistyped value must
+// stop the bench, not run it with another one and print figures that look
+// measured.
+std::optional<int> whole(const std::string& text, long low, long high) {
+  char* end = nullptr;
+  errno = 0;
+  const long value = std::strtol(text.c_str(), &end, 10);
+  if (text.empty() || *end || errno != 0 || value < low || value > high) return std::nullopt;
+  return static_cast<int>(value);
+}
+
 Options parse(int argc, char** argv) {
   Options options;
-  for (int i = 1; i + 1 < argc; i += 2) {
+  for (int i = 1; i < argc; i += 2) {
     const std::string name = argv[i];
-    std::stringstream value(argv[i + 1]);
+    if (i + 1 >= argc) usage(argv[0], name + " needs a value");
+    const std::string text = argv[i + 1];
+    const std::string bad = name + ": bad value " + text;
+    std::stringstream value(text);
     std::string item;
     if (name == "--threads") {
       options.threads.clear();
-      while (std::getline(value, item, ',')) options.threads.push_back(std::stoi(item));
+      while (std::getline(value, item, ',')) {
+        const std::optional<int> threads = whole(item, 1, 1024);
+        if (!threads) usage(argv[0], bad);
+        options.threads.push_back(*threads);
+      }
+      if (options.threads.empty()) usage(argv[0], bad);
     } else if (name == "--sizes") {
       options.sizes.clear();
       while (std::getline(value, item, ',')) {
         const auto x = item.find('x');
-        options.sizes.emplace_back(std::stoi(item.substr(0, x)), std::stoi(item.substr(x + 1)));
+        const std::optional<int> w = whole(item.substr(0, x), 1, 65536);
+        const std::optional<int> h =
+            x == std::string::npos ? std::nullopt : whole(item.substr(x + 1), 1, 65536);
+        if (!w || !h) usage(argv[0], bad);
+        options.sizes.emplace_back(*w, *h);
       }
+      if (options.sizes.empty()) usage(argv[0], bad);
     } else if (name == "--iterations") {
-      options.iterations = std::stoi(argv[i + 1]);
+      const std::optional<int> iterations = whole(text, 0, 1000000);
+      if (!iterations) usage(argv[0], bad);
+      options.iterations = *iterations;
     } else if (name == "--repeat") {
-      options.repeat = std::max(1, std::stoi(argv[i + 1]));
+      const std::optional<int> repeat = whole(text, 1, 1024);
+      if (!repeat) usage(argv[0], bad);
+      options.repeat = *repeat;
     } else if (name == "--mu") {
-      options.mu = std::stod(argv[i + 1]);
+      char* end = nullptr;
+      options.mu = std::strtod(text.c_str(), &end);
+      if (text.empty() || *end || !std::isfinite(options.mu) || options.mu < 0) usage(argv[0], bad);
     } else {
-      std::fprintf(stderr, "unknown option %s\n", argv[i]);
-      std::exit(2);
+      usage(argv[0], "unknown option " + name);
     }
   }
   return options;

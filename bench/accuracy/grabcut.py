@@ -3,7 +3,9 @@
 
 Inside the start is "probable foreground", outside "sure background"; five
 iterations, initialised from that mask. Writes ROOT/grabcut.tsv with one row
-per case and start: case, start, IoU of GrabCut, IoU of the start itself.
+per case and start: case, start, IoU of GrabCut, IoU of the start itself,
+and the seconds GrabCut took on it (kept, so that a table read back still
+says what GrabCut cost).
 
 Usage: grabcut.py [--root DIR]
 """
@@ -39,44 +41,56 @@ def tsv_path(root):
     return os.path.join(root, "grabcut.tsv")
 
 
+HEADER = "case\tstart\tgrabcut_iou\tstart_iou\tseconds"
+
+
 def run_all(root, quiet=False):
     """Runs GrabCut on every job, writes the table, returns
-    {(case, start): (grabcut IoU, start IoU)}."""
+    {(case, start): (grabcut IoU, start IoU, seconds of the run)}."""
     scores = {}
     began = time.time()
     for job in cases.jobs(root):
         truth = cases.read_truth(job)
+        run_began = time.time()
+        found = grabcut(job)
+        seconds = time.time() - run_began
         scores[(job.case, job.start)] = (
-            cases.iou(grabcut(job), truth),
+            cases.iou(found, truth),
             cases.iou(netpbm.read_mask(job.start_mask), truth),
+            seconds,
         )
         if not quiet:
-            print("%-28s %-8s grabcut %.3f  start %.3f" % ((job.case, job.start) + scores[(job.case, job.start)]))
+            print("%-28s %-8s grabcut %.3f  start %.3f  %.2f s" % ((job.case, job.start) + scores[(job.case, job.start)]))
     with open(tsv_path(root), "w") as f:
-        f.write("case\tstart\tgrabcut_iou\tstart_iou\n")
-        for (case, start), (grabcut_iou, start_iou) in scores.items():
-            f.write("%s\t%s\t%.4f\t%.4f\n" % (case, start, grabcut_iou, start_iou))
+        f.write(HEADER + "\n")
+        for (case, start), (grabcut_iou, start_iou, seconds) in scores.items():
+            f.write("%s\t%s\t%.4f\t%.4f\t%.4f\n" % (case, start, grabcut_iou, start_iou, seconds))
     if not quiet:
         print("GrabCut: %d runs in %.1f s, wrote %s" % (len(scores), time.time() - began, tsv_path(root)))
     return scores
 
 
 def read_tsv(root):
-    """The table written by run_all, or None when it is missing or older than
-    any case file (then it no longer describes the cases)."""
+    """The table written by run_all, or None when it is missing, older than
+    any case file (then it no longer describes the cases), older than the
+    code that makes it (this file, and the reader and score it uses: then it
+    describes other runs) or of another layout (one without the seconds)."""
     path = tsv_path(root)
     if not os.path.exists(path):
         return None
     written = os.path.getmtime(path)
+    if any(os.path.getmtime(module) > written for module in (__file__, cases.__file__, netpbm.__file__)):
+        return None
     scores = {}
     for job in cases.jobs(root):
         if max(os.path.getmtime(job.image), os.path.getmtime(job.start_mask), os.path.getmtime(job.truth)) > written:
             return None
     with open(path) as f:
-        next(f)
+        if f.readline().rstrip("\n") != HEADER:
+            return None
         for line in f:
-            case, start, grabcut_iou, start_iou = line.rstrip("\n").split("\t")
-            scores[(case, start)] = (float(grabcut_iou), float(start_iou))
+            case, start, grabcut_iou, start_iou, seconds = line.rstrip("\n").split("\t")
+            scores[(case, start)] = (float(grabcut_iou), float(start_iou), float(seconds))
     if any((job.case, job.start) not in scores for job in cases.jobs(root)):
         return None
     return scores

@@ -379,6 +379,10 @@ def outline(canvas, mask, colour):
     cv2.drawContours(canvas, contours, -1, colour, 1)
 
 
+# What write_case leaves in each case folder.
+CASE_FILES = ("image.ppm", "truth.pgm", "start_grown.pgm", "start_ellipse.pgm", "start_box.pgm", "about.txt")
+
+
 def write_case(root, name, build):
     image, objects, about = build()
     truth = np.zeros(image.shape[:2], bool)
@@ -425,14 +429,18 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--root", default=os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "build", "bench-data"), help="output root (cases/ and previews/ go below it)")
     parser.add_argument("--only", default="", help="comma-separated case names (default: all)")
-    parser.add_argument("--if-changed", action="store_true", help="do nothing when the cases were made by this very code")
+    parser.add_argument("--if-changed", action="store_true", help="do nothing when the cases were made by this very code and are all there")
     args = parser.parse_args()
     stamp = os.path.join(args.root, "cases", "GENERATOR")
     digest = generator_digest()
-    if args.if_changed and os.path.exists(stamp) and open(stamp).read().strip() == digest:
+    names = [n for n in args.only.split(",") if n] or list(CASES)
+    # Made by this very code, and every case still there: a case folder
+    # removed since would otherwise drop out of the table unnoticed.
+    if args.if_changed and os.path.exists(stamp) and open(stamp).read().strip() == digest and all(
+        os.path.exists(os.path.join(args.root, "cases", name, file)) for name in names for file in CASE_FILES
+    ):
         print("cases under %s are up to date" % os.path.dirname(stamp))
         return
-    names = [n for n in args.only.split(",") if n] or list(CASES)
     for name in names:
         shape, fraction = write_case(args.root, name, CASES[name])
         print("%-28s %4d x %-4d object %4.1f%%" % (name, shape[1], shape[0], 100 * fraction))

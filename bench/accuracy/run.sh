@@ -2,7 +2,8 @@
 # The accuracy benchmark in one command: installs the Debian packages the
 # cases are made from (only those missing), generates the cases when they are
 # missing or were made by an older generator, builds the plug-in when it is
-# not built, and prints the table of IoU per case, start and tool.
+# not built or older than its sources, and prints the table of IoU per case,
+# start and tool.
 #
 # Environment: VILO_BENCH_DATA (default build/bench-data) is where cases and
 # results go; VILO_BUILD_DIR (default build/) holds the plug-in. Both
@@ -36,6 +37,10 @@ fi
 if [ ! -x "$build/vilo" ]; then
   "$root/scripts/install-deps.sh" >&2
   VILO_BUILD_DIR=$build "$root/scripts/build.sh" >&2
+else
+  # Brought up to date with the sources (nothing to do when it is): a
+  # plug-in built before the last change would be measured in their place.
+  cmake --build "$build" --target vilo -j"$(nproc)" >&2
 fi
 
 # The object procedure with its defaults, through the same GIMP session as

@@ -57,9 +57,12 @@ def slug(name):
 
 class Column:
     """A tool under test. `score` returns {job: IoU, or None when the tool
-    failed on that run}, plus the seconds it took overall."""
+    failed on that run}; the table shows the seconds it took, or the
+    column's own `seconds` when it sets them (a column whose runs were made
+    earlier, or made for more jobs than the table shows)."""
 
     name = ""
+    seconds = None
 
     def score(self, jobs, root):
         raise NotImplementedError
@@ -129,6 +132,9 @@ class GrabCutColumn(Column):
 
     def score(self, jobs, root):
         table = grabcut.read_tsv(root) or grabcut.run_all(root, quiet=True)
+        # Its runs' own seconds: reading the table back costs nothing, and a
+        # fresh one was made for every case, not only those of --only.
+        self.seconds = sum(table[(job.case, job.start)][2] for job in jobs)
         return {job: table[(job.case, job.start)][0] for job in jobs}
 
 
@@ -235,7 +241,7 @@ def main():
         print("running %s on %d runs..." % (column.name, len(jobs)), file=sys.stderr)
         began = time.time()
         column_scores.append(column.score(jobs, args.root))
-        seconds.append(time.time() - began)
+        seconds.append(time.time() - began if column.seconds is None else column.seconds)
 
     names = [c.name for c in columns]
     print(text_table(names, jobs, column_scores, seconds))

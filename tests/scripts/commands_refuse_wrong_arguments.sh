@@ -101,6 +101,31 @@ else
   echo "skipped: $bench is not built"
 fi
 
+# The edge map and field bench, on one small size so the rows that run cost
+# nothing; every wrong value is refused before a child starts.
+field_bench=$build/bench/vilo_bench
+if [ -x "$field_bench" ]; then
+  small=(--sizes 32x32 --repeat 1)
+  runs "field bench as documented" '^32x32 +fast t2 ' "$field_bench" "${small[@]}" --threads 1,2
+  while IFS='|' read -r what option value; do
+    refuses "field bench, $what" "$field_bench" "${small[@]}" "$option" $value
+  done <<'ROWS'
+option without a value|--threads|
+thread count not a number|--threads|two
+thread count with a trailing letter|--threads|2x
+no threads|--threads|0
+negative thread count|--threads|1,-2
+size without a height|--sizes|64
+empty size|--sizes|0x0
+negative iterations|--iterations|-1
+smoothing weight not a number|--mu|nan
+no repeat|--repeat|0
+mistyped option|--thread|2
+ROWS
+else
+  echo "skipped: $field_bench is not built"
+fi
+
 # Refused before anything is built, so these rows cost nothing.
 refuses "fuzzing, seconds not a number" "$source/scripts/fuzz.sh" ten "$s/fuzz"
 refuses "fuzzing, no seconds" "$source/scripts/fuzz.sh" 0 "$s/fuzz"
