@@ -216,6 +216,11 @@ ObjectResult select_object_region(const ObjectImage& image, const ObjectStart& s
     start_area = 0;
     for (uint8_t v : wk.start) start_area += v;
   }
+  // Specks and pin-holes are measured by the largest part of the start, not
+  // by the whole: a start of many parts outlines many objects, each a small
+  // share of the whole start yet no speck beside the part drawn around it.
+  // A start of one part measures them by itself, as before.
+  const int64_t part_area = largest_part(wk.start, wk.w, wk.h);
   Features all, fine;
   {
     const LabPlanes lab = lab_planes(wk.image, threads);
@@ -228,15 +233,15 @@ ObjectResult select_object_region(const ObjectImage& image, const ObjectStart& s
   observer.stage(ObjectStage::contour, 0.f);
   std::vector<uint8_t> mask = wk.start;
   Models looks;
-  if (!contour_stage({wk, all, params, start_area}, observer, mask, looks)) return cancelled();
+  if (!contour_stage({wk, all, params, part_area}, observer, mask, looks)) return cancelled();
 
   observer.stage(ObjectStage::cut, 0.f);
   CutOutcome cut;
   if (!cut_stage({wk, all, fine, params}, observer, mask, looks, cut)) return cancelled();
   std::vector<uint8_t>& labels = cut.labels;
-  const int64_t min_part = std::max<int64_t>(9, start_area / 500);
+  const int64_t min_part = std::max<int64_t>(9, part_area / 500);
   int64_t cut_area =
-      clean_mask(labels, wk.w, wk.h, min_part, std::max<int64_t>(9, start_area / 2000));
+      clean_mask(labels, wk.w, wk.h, min_part, std::max<int64_t>(9, part_area / 2000));
   // Almost nothing stood out: keep the start, decided again nowhere at full
   // size (only hints still count). Its pixels the models would not call
   // object (all of them, on a featureless image) are no gap the cut bridged,
@@ -294,8 +299,8 @@ ObjectResult select_object_region(const ObjectImage& image, const ObjectStart& s
   const double px_area = 1.0 / (wk.sx * wk.sy);
   auto rings_of = [&](const ByteMask& full) {
     return without_specks(trace_mask(full).rings,
-                          std::max(9.0, static_cast<double>(start_area) / 500 * px_area),
-                          std::max(9.0, static_cast<double>(start_area) / 2000 * px_area),
+                          std::max(9.0, static_cast<double>(part_area) / 500 * px_area),
+                          std::max(9.0, static_cast<double>(part_area) / 2000 * px_area),
                           hints, w, h);
   };
   const ByteMask full = carried(labels, !kept_start);

@@ -86,6 +86,34 @@ TEST(SelectObjectRegion, KeepsSeparateObjectsAndHoles) {
   EXPECT_LT(rr.coverage.values[80 * w + 110], 128);
 }
 
+TEST(SelectObjectRegion, ManySmallPartsEachInAStartOfItsOwnAllComeBack) {
+  // A grid of dark squares, each in a loose square of the start of its own:
+  // every square is a small share of the whole start (36 px of 32400 with
+  // 225 parts, under its 1/500), but no speck beside the part it fills a
+  // quarter of. Fewer parts of the same size must come back alike.
+  for (const int per_side : {5, 15}) {
+    const int32_t pitch = 14, margin = 20, w = 2 * margin + per_side * pitch, h = w;
+    auto cell = [=](double x, double y, double inset) {
+      const int i = static_cast<int>(std::floor((x - margin) / pitch));
+      const int j = static_cast<int>(std::floor((y - margin) / pitch));
+      if (i < 0 || j < 0 || i >= per_side || j >= per_side) return false;
+      const double cx = x - margin - i * pitch, cy = y - margin - j * pitch;
+      return cx >= inset && cx < 12 - inset && cy >= inset && cy < 12 - inset;
+    };
+    const Scene s = paint(w, h, 0.2f, 0.8f, 0.f, [&](double x, double y) { return cell(x, y, 3); });
+    ObjectStart start{{w, h, std::vector<uint8_t>(static_cast<size_t>(w) * h)}, false};
+    for (int32_t y = 0; y < h; ++y)
+      for (int32_t x = 0; x < w; ++x)
+        start.inside.values[static_cast<size_t>(y) * w + x] = cell(x + 0.5, y + 0.5, 0) ? 255 : 0;
+    const ObjectResult r = select_object_region(s.image, start, nullptr, {}, 2);
+    ASSERT_EQ(r.status, ObjectStatus::done) << per_side;
+    int parts = 0;
+    for (const Ring& ring : r.outline.rings) parts += ring_area(ring) < 0;
+    EXPECT_EQ(parts, per_side * per_side);
+    EXPECT_GE(iou(r.coverage, s.truth), 0.97) << per_side << " x " << per_side << " parts";
+  }
+}
+
 TEST(SelectObjectRegion, ASpeckTooSmallToKeepTakesItsHoleAlong) {
   // Beside the disc, a thin square frame of the disc's grey: 225 px inside
   // its outline, less than the 1/500 of the start (about 330 px) a part

@@ -1,0 +1,160 @@
+// The shape of what an object run selects, as GIMP reads it: every part and
+// every hole of the start comes back, nested or touching the border, and the
+// kept path is one stroke per part and hole that GIMP turns back into the
+// same selection.
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <vector>
+
+#include "../driver/host.h"
+#include "../driver/object_host.h"
+#include "../driver/scenario.h"
+
+namespace {
+
+using Shape = std::function<bool(double x, double y)>;
+
+bool in_disc(double x, double y, double cx, double cy, double r) {
+  return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r;
+}
+bool in_box(double x, double y, double x0, double y0, double x1, double y1) {
+  return x >= x0 && x < x1 && y >= y0 && y < y1;
+}
+
+// Pixels of the image whose selection reads >= 128, one flag each.
+std::vector<bool> selected(gint32 image) {
+  const std::vector<guchar> bytes = selection_bytes(image);
+  std::vector<bool> flags(bytes.size());
+  for (size_t i = 0; i < bytes.size(); ++i) flags[i] = bytes[i] >= 128;
+  return flags;
+}
+
+gint32 path_named(gint32 image, const char* wanted) {
+  for (gint32 path : paths_of(image)) {
+    gchar* name = gimp_item_get_name(path);
+    const bool same = std::strcmp(name, wanted) == 0;
+    g_free(name);
+    if (same) return path;
+  }
+  return -1;
+}
+
+struct Case {
+  const char* what;
+  int width, height;
+  Shape object;  // dark on a light ground
+  Shape start;   // the selection the run starts from
+  size_t rings;  // parts and holes of the object
+};
+
+}  // namespace
+
+SCENARIO(object_parts_and_holes_come_back_and_the_kept_path_selects_them_again) {
+  const Case cases[] = {
+      {"a ring around an island with a hole of its own", 200, 200,
+       [](double x, double y) {
+         return (in_disc(x, y, 100, 100, 80) && !in_disc(x, y, 100, 100, 55)) ||
+                (in_disc(x, y, 100, 100, 35) && !in_disc(x, y, 100, 100, 15));
+       },
+       [](double x, double y) {
+         return (in_disc(x, y, 100, 100, 84) && !in_disc(x, y, 100, 100, 51)) ||
+                (in_disc(x, y, 100, 100, 39) && !in_disc(x, y, 100, 100, 11));
+       },
+       4},
+      {"a part in the corner with holes through its edges and one inside", 160, 140,
+       [](double x, double y) {
+         return in_box(x, y, 0, 0, 120, 100) && !in_box(x, y, 50, 0, 70, 30) &&
+                !in_box(x, y, 50, 45, 70, 65);
+       },
+       [](double x, double y) {
+         return in_box(x, y, 0, 0, 125, 105) && !in_box(x, y, 54, 0, 66, 26) &&
+                !in_box(x, y, 54, 49, 66, 61);
+       },
+       2},
+      {"two squares meeting at a corner", 200, 200,
+       [](double x, double y) {
+         return in_box(x, y, 40, 40, 100, 100) || in_box(x, y, 100, 100, 160, 160);
+       },
+       [](double x, double y) {
+         return in_box(x, y, 36, 36, 104, 104) || in_box(x, y, 96, 96, 164, 164);
+       },
+       2},
+      {"a ring one pixel wide", 200, 200,
+       [](double x, double y) {
+         return in_box(x, y, 40, 40, 160, 160) && !in_box(x, y, 41, 41, 159, 159);
+       },
+       [](double x, double y) {
+         return in_box(x, y, 36, 36, 164, 164) && !in_box(x, y, 45, 45, 155, 155);
+       },
+       2},
+      // 225 squares of 6 x 6, each in a loose square of its own: each part
+      // is a small share of the whole start, and none is a speck.
+      {"225 small squares, each in a part of its own", 250, 250,
+       [](double x, double y) {
+         const int i = static_cast<int>(x - 20) / 14, j = static_cast<int>(y - 20) / 14;
+         return x >= 20 && y >= 20 && i < 15 && j < 15 &&
+                in_box(x, y, 23 + 14 * i, 23 + 14 * j, 29 + 14 * i, 29 + 14 * j);
+       },
+       [](double x, double y) {
+         const int i = static_cast<int>(x - 20) / 14, j = static_cast<int>(y - 20) / 14;
+         return x >= 20 && y >= 20 && i < 15 && j < 15 &&
+                in_box(x, y, 20 + 14 * i, 20 + 14 * j, 32 + 14 * i, 32 + 14 * j);
+       },
+       225},
+  };
+  for (const Case& c : cases) {
+    const TestImage img =
+        make_image(c.width, c.height, GIMP_RGB, GIMP_RGB_IMAGE, [&](int x, int y, guchar* p) {
+          p[0] = p[1] = p[2] = c.object(x + 0.5, y + 0.5) ? 40 : 215;
+        });
+    Photo start{c.width, c.height, {}};
+    for (int y = 0; y < c.height; ++y)
+      for (int x = 0; x < c.width; ++x) start.values.push_back(c.start(x + 0.5, y + 0.5) ? 255 : 0);
+    select_mask(img.image, start);
+    const std::vector<double> user = {2, 2, 2, 2, 2, 2, 20, 2, 20, 2, 20, 2, 20, 20, 20, 20, 20, 20};
+    add_path(img.image, "User path", {user}, false, 0);
+    const ImageState before = image_state(img.image);
+
+    ObjectArguments arguments;
+    arguments.keep_path = 1;
+    const ObjectCall call = call_object(GIMP_RUN_NONINTERACTIVE, img.image, img.layer, arguments);
+    if (!checks.expect(call.status == GIMP_PDB_SUCCESS,
+                       format("%s: the run succeeds (%d %s)", c.what, call.status,
+                              call.message.c_str())))
+      continue;
+    const double iou = selection_iou(img.image, c.object);
+    std::printf("%s: IoU %.3f\n", c.what, iou);
+    checks.expect(iou >= 0.98, format("%s: IoU %.3f, at least 0.98", c.what, iou));
+
+    const ImageState after = image_state(img.image);
+    checks.expect(after.layers == before.layers && gimp_image_get_active_layer(img.image) == img.layer,
+                  format("%s: the layers and the active one are as before", c.what));
+    const gint32 user_path = path_named(img.image, "User path");
+    bool closed = true;
+    checks.expect(user_path != -1 && strokes_of(user_path).size() == 1 &&
+                      stroke_points(user_path, strokes_of(user_path)[0], &closed) == user &&
+                      !closed,
+                  format("%s: the user's path is untouched", c.what));
+    const gint32 kept = path_named(img.image, "Vilo object");
+    if (!checks.expect(kept != -1 && after.path_names.size() == 2,
+                       format("%s: one kept path beside the user's: %s", c.what,
+                              describe(after).c_str())))
+      continue;
+    const size_t strokes = strokes_of(kept).size();
+    checks.expect(strokes == c.rings,
+                  format("%s: the kept path has %zu strokes, one per part and hole (%zu)", c.what,
+                         strokes, c.rings));
+
+    // GIMP's own path-to-selection of the kept path gives the result back.
+    const std::vector<bool> result = selected(img.image);
+    gimp_image_select_item(img.image, GIMP_CHANNEL_OP_REPLACE, kept);
+    const std::vector<bool> again = selected(img.image);
+    long differ = 0;
+    for (size_t i = 0; i < result.size(); ++i) differ += result[i] != again[i];
+    checks.expect(differ == 0, format("%s: %ld pixels differ between the result and the kept "
+                                      "path made a selection",
+                                      c.what, differ));
+  }
+}
