@@ -297,8 +297,11 @@ ObjectResult select_object_region(const ObjectImage& image, const ObjectStart& s
     return full_size_cut(fi);
   };
   const double px_area = 1.0 / (wk.sx * wk.sy);
+  // Traced with its parts counted as the speck measure counts them, with
+  // their diagonal neighbours: one pixel at a time, a line one pixel wide at
+  // 45 degrees falls apart into specks.
   auto rings_of = [&](const ByteMask& full) {
-    return without_specks(trace_mask(full).rings,
+    return without_specks(trace_mask(full, Diagonals::join_ties).rings,
                           std::max(9.0, static_cast<double>(part_area) / 500 * px_area),
                           std::max(9.0, static_cast<double>(part_area) / 2000 * px_area),
                           hints, w, h);

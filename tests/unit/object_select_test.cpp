@@ -512,6 +512,28 @@ TEST(SelectObjectRegion, AKeptStartComesBackWholeFromAReducedCopy) {
   }
 }
 
+TEST(SelectObjectRegion, AKeptStartKeepsItsPartsThatMeetOnlyAtCorners) {
+  // On one grey the start is kept, pixel for pixel. Its parts count with
+  // their diagonal neighbours, as the engine's speck measure counts them:
+  // traced one pixel at a time, a line one pixel wide at 45 degrees fell
+  // apart into diamonds of half a pixel, each a speck, and went (71 of its
+  // 75 pixels joined to a disc, all 75 alone).
+  const int32_t w = 200, h = 200;
+  const Scene grey = paint(w, h, 0.5f, 0.5f, 0.f, disc(100, 100, 40));
+  for (const bool with_disc : {true, false}) {
+    SCOPED_TRACE(with_disc ? "a line off a disc" : "a line alone beside a disc");
+    ByteMask drawn = paint(w, h, 1.f, 0.f, 0.f, disc(120, 120, 40)).truth;
+    for (int i = 20; i < 95; ++i)
+      drawn.values[static_cast<size_t>(i) * w + i - (with_disc ? 0 : 10)] = 255;
+    const ObjectResult r = select_object_region(grey.image, {drawn, false}, nullptr, {}, 2);
+    ASSERT_EQ(r.status, ObjectStatus::done);
+    int64_t differ = 0;
+    for (size_t i = 0; i < drawn.values.size(); ++i)
+      differ += (r.coverage.values[i] >= 128) != (drawn.values[i] >= 128);
+    EXPECT_EQ(differ, 0);
+  }
+}
+
 TEST(SelectObjectRegion, ASmallClearObjectIsFoundNotTheStartKept) {
   // A black square on white, 1 to 2% of the start: the cut finds it
   // exactly, large enough to keep as a part (1/500 of the start). Kept

@@ -80,7 +80,7 @@ SCENARIO(object_parts_and_holes_come_back_and_the_kept_path_selects_them_again) 
        [](double x, double y) {
          return in_box(x, y, 36, 36, 104, 104) || in_box(x, y, 96, 96, 164, 164);
        },
-       2},
+       1},  // one part, as the engine counts parts: with their diagonal neighbours
       {"a ring one pixel wide", 200, 200,
        [](double x, double y) {
          return in_box(x, y, 40, 40, 160, 160) && !in_box(x, y, 41, 41, 159, 159);
