@@ -47,6 +47,7 @@ struct Case {
   Shape object;  // dark on a light ground
   Shape start;   // the selection the run starts from
   size_t rings;  // parts and holes of the object
+  int dx = 0, dy = 0;  // the layer's offsets: it may reach past the canvas
 };
 
 }  // namespace
@@ -103,12 +104,28 @@ SCENARIO(object_parts_and_holes_come_back_and_the_kept_path_selects_them_again) 
                 in_box(x, y, 20 + 14 * i, 20 + 14 * j, 32 + 14 * i, 32 + 14 * j);
        },
        225},
+      {"the nested rings on a layer reaching past the canvas's left and bottom edges", 200, 200,
+       [](double x, double y) {
+         return (in_disc(x, y, 70, 120, 80) && !in_disc(x, y, 70, 120, 55)) ||
+                (in_disc(x, y, 70, 120, 35) && !in_disc(x, y, 70, 120, 15));
+       },
+       [](double x, double y) {
+         return (in_disc(x, y, 70, 120, 84) && !in_disc(x, y, 70, 120, 51)) ||
+                (in_disc(x, y, 70, 120, 39) && !in_disc(x, y, 70, 120, 11));
+       },
+       4, -30, 20},
   };
   for (const Case& c : cases) {
-    const TestImage img =
-        make_image(c.width, c.height, GIMP_RGB, GIMP_RGB_IMAGE, [&](int x, int y, guchar* p) {
-          p[0] = p[1] = p[2] = c.object(x + 0.5, y + 0.5) ? 40 : 215;
-        });
+    const TestImage img = make_image(c.width, c.height, GIMP_RGB, GIMP_RGB_IMAGE);
+    gimp_layer_set_offsets(img.layer, c.dx, c.dy);
+    fill_drawable(img.layer, [&](int x, int y, guchar* p) {
+      p[0] = p[1] = p[2] = c.object(x + c.dx + 0.5, y + c.dy + 0.5) ? 40 : 215;
+    });
+    // What can be selected: the object where the layer lies on the canvas.
+    const Shape object = [&](double x, double y) {
+      return c.object(x, y) && x >= c.dx && y >= c.dy && x < c.dx + c.width &&
+             y < c.dy + c.height;
+    };
     Photo start{c.width, c.height, {}};
     for (int y = 0; y < c.height; ++y)
       for (int x = 0; x < c.width; ++x) start.values.push_back(c.start(x + 0.5, y + 0.5) ? 255 : 0);
@@ -124,7 +141,7 @@ SCENARIO(object_parts_and_holes_come_back_and_the_kept_path_selects_them_again) 
                        format("%s: the run succeeds (%d %s)", c.what, call.status,
                               call.message.c_str())))
       continue;
-    const double iou = selection_iou(img.image, c.object);
+    const double iou = selection_iou(img.image, object);
     std::printf("%s: IoU %.3f\n", c.what, iou);
     checks.expect(iou >= 0.98, format("%s: IoU %.3f, at least 0.98", c.what, iou));
 
