@@ -175,3 +175,68 @@ SCENARIO(object_parts_and_holes_come_back_and_the_kept_path_selects_them_again) 
                                       c.what, differ));
   }
 }
+
+namespace {
+
+// A stroke's control points for polygon anchors (both handles on each).
+std::vector<double> anchors(std::initializer_list<std::pair<double, double>> points) {
+  std::vector<double> controls;
+  for (const auto& [x, y] : points)
+    for (int k = 0; k < 3; ++k) controls.insert(controls.end(), {x, y});
+  return controls;
+}
+
+}  // namespace
+
+SCENARIO(object_starts_from_awkward_strokes_as_they_enclose) {
+  // Two discs side by side; each stroke encloses both or the left alone.
+  const auto left = [](double x, double y) { return in_disc(x, y, 45, 64, 24); };
+  const auto right = [](double x, double y) { return in_disc(x, y, 125, 64, 22); };
+  struct StrokeCase {
+    const char* what;
+    std::vector<double> stroke;
+    bool closed;
+    bool both;
+    int dx = 0, dy = 0;  // the layer's offsets
+  };
+  const StrokeCase cases[] = {
+      {"a figure eight, one loop round each disc",
+       anchors({{10, 20}, {160, 108}, {160, 20}, {10, 108}}), true, true},
+      {"an open stroke round the left disc, its anchors doubled",
+       anchors({{10, 28}, {10, 28}, {84, 28}, {84, 100}, {84, 100}, {10, 100}}), false, false},
+      {"a stroke round both discs that runs twice round the left one",
+       anchors({{10, 28}, {84, 28}, {84, 100}, {10, 100}, {12, 30}, {82, 30}, {82, 98},
+                {165, 98}, {165, 30}, {82, 30}, {82, 98}, {12, 98}}),
+       true, true},
+      {"a stroke running off the canvas round the left disc",
+       anchors({{-60, -40}, {84, -40}, {84, 100}, {-60, 100}}), true, false},
+      {"a stroke round the left disc of a layer moved left past the canvas",
+       anchors({{0, 28}, {64, 28}, {64, 100}, {0, 100}}), true, false, -20, 0},
+  };
+  for (const StrokeCase& c : cases) {
+    const TestImage img = make_image(180, 128, GIMP_RGB, GIMP_RGB_IMAGE);
+    gimp_layer_set_offsets(img.layer, c.dx, c.dy);
+    fill_drawable(img.layer, [&](int x, int y, guchar* p) {
+      p[0] = p[1] = p[2] = left(x + 0.5, y + 0.5) || right(x + 0.5, y + 0.5) ? 40 : 215;
+    });
+    const gint32 path = add_path(img.image, "User path", {c.stroke}, c.closed, 0);
+    const ImageState before = image_state(img.image);
+    const ObjectCall call = call_object(GIMP_RUN_NONINTERACTIVE, img.image, img.layer);
+    if (!checks.expect(call.status == GIMP_PDB_SUCCESS,
+                       format("%s: the run succeeds (%d %s)", c.what, call.status,
+                              call.message.c_str())))
+      continue;
+    const double iou = selection_iou(img.image, [&](double x, double y) {
+      x -= c.dx, y -= c.dy;
+      return x >= 0 && x < 180 && (left(x, y) || (c.both && right(x, y)));
+    });
+    std::printf("%s: IoU %.3f\n", c.what, iou);
+    checks.expect(iou >= 0.95, format("%s: %s selected, IoU %.3f", c.what,
+                                      c.both ? "both discs" : "the left disc alone", iou));
+    bool closed = !c.closed;
+    const std::vector<gint32> strokes = strokes_of(path);
+    checks.expect(image_state(img.image).path_names == before.path_names && strokes.size() == 1 &&
+                      stroke_points(path, strokes[0], &closed) == c.stroke && closed == c.closed,
+                  format("%s: the user's path is as it was", c.what));
+  }
+}
