@@ -128,6 +128,25 @@ std::vector<Ring> without_specks(std::vector<Ring> rings, double min_part, doubl
     keep[i] = ex[i].area < 0 ? -ex[i].area >= min_part || brushed[i]
                              : (ex[i].area >= min_hole || brushed[i]) &&
                                    (ex[i].area >= min_part || !in_a_speck(i));
+  // A brushed part inside a pin-hole that goes is object already, the hole
+  // filled in around it: kept, its ring would lie inside the part's without
+  // a hole between, which a path filled even-odd (GIMP's path to selection)
+  // turns into a hole. Only a brushed part can be that small, and the ring
+  // nearest around it is the hole it lies in.
+  for (size_t i = 0; i < rings.size(); ++i) {
+    if (!keep[i] || !brushed[i] || ex[i].area >= 0) continue;
+    const Extent& p = ex[i];
+    size_t nearest = rings.size();
+    for (size_t k = 0; k < rings.size(); ++k) {
+      const Extent& o = ex[k];
+      if (k != i && std::abs(o.area) > -p.area && o.x0 < p.x0 && o.y0 < p.y0 && o.x1 > p.x1 &&
+          o.y1 > p.y1 &&
+          (nearest == rings.size() || std::abs(o.area) < std::abs(ex[nearest].area)) &&
+          encloses(rings[k], rings[i].points[0]))
+        nearest = k;
+    }
+    if (nearest < rings.size() && ex[nearest].area > 0 && !keep[nearest]) keep[i] = 0;
+  }
   std::vector<Ring> out;
   for (size_t i = 0; i < rings.size(); ++i)
     if (keep[i]) out.push_back(std::move(rings[i]));

@@ -299,6 +299,30 @@ TEST(SelectObjectRegion, BrushedDotsCountHoweverSmall) {
   }
 }
 
+TEST(SelectObjectRegion, ADotBrushedInAPinHoleFilledInLeavesNoRingInsideThePart) {
+  // A dark disc with a light ring in it, a pin-hole (about 130 px) under the
+  // size a hole needs here, around a dark dot brushed as object. The hole is
+  // filled in; the dot's ring, kept as brushed, lay inside the disc's with
+  // no hole between, a hole again wherever rings are filled even-odd.
+  const int32_t w = 800, h = 800;
+  const Scene s = paint(w, h, 0.2f, 0.8f, 0.f, [](double x, double y) {
+    return disc(400, 400, 350)(x, y) && !(disc(550, 400, 7)(x, y) && !disc(550, 400, 2.5)(x, y));
+  });
+  std::vector<Hint> hints(static_cast<size_t>(w) * h, Hint::none);
+  for (int32_t y = 390; y < 410; ++y)
+    for (int32_t x = 540; x < 560; ++x)
+      if (disc(550, 400, 2)(x + 0.5, y + 0.5)) hints[static_cast<size_t>(y) * w + x] = Hint::object;
+  const ObjectResult r =
+      select_object_region(s.image, ellipse(w, h, 400, 400, 380, 380), &hints, {}, 2);
+  ASSERT_EQ(r.status, ObjectStatus::done);
+  int outer = 0;
+  for (const Ring& ring : r.outline.rings) outer += ring_area(ring) < 0;
+  EXPECT_EQ(outer, 1) << "of " << r.outline.rings.size() << " rings";
+  for (int32_t y = 390; y < 410; ++y)
+    for (int32_t x = 540; x < 560; ++x)
+      ASSERT_GE(r.coverage.values[static_cast<size_t>(y) * w + x], 128) << x << ", " << y;
+}
+
 TEST(SelectObjectRegion, HintsCountWhereTooLittleStandsOutOfTheStart) {
   // A small disc in a loose box: the cut finds under a fiftieth of the
   // start, the case where a speck that looks like the start around it gives

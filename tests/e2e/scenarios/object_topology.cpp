@@ -44,9 +44,9 @@ gint32 path_named(gint32 image, const char* wanted) {
 struct Case {
   const char* what;
   int width, height;
-  Shape object;  // dark on a light ground
-  Shape start;   // the selection the run starts from
-  size_t rings;  // parts and holes of the object
+  Shape object;        // dark on a light ground
+  Shape start;         // the selection the run starts from
+  size_t rings;        // parts and holes of the object
   int dx = 0, dy = 0;  // the layer's offsets: it may reach past the canvas
 };
 
@@ -123,31 +123,32 @@ SCENARIO(object_parts_and_holes_come_back_and_the_kept_path_selects_them_again) 
     });
     // What can be selected: the object where the layer lies on the canvas.
     const Shape object = [&](double x, double y) {
-      return c.object(x, y) && x >= c.dx && y >= c.dy && x < c.dx + c.width &&
-             y < c.dy + c.height;
+      return c.object(x, y) && x >= c.dx && y >= c.dy && x < c.dx + c.width && y < c.dy + c.height;
     };
     Photo start{c.width, c.height, {}};
     for (int y = 0; y < c.height; ++y)
       for (int x = 0; x < c.width; ++x) start.values.push_back(c.start(x + 0.5, y + 0.5) ? 255 : 0);
     select_mask(img.image, start);
-    const std::vector<double> user = {2, 2, 2, 2, 2, 2, 20, 2, 20, 2, 20, 2, 20, 20, 20, 20, 20, 20};
+    const std::vector<double> user = {2, 2,  2, 2,  2,  2,  20, 2,  20,
+                                      2, 20, 2, 20, 20, 20, 20, 20, 20};
     add_path(img.image, "User path", {user}, false, 0);
     const ImageState before = image_state(img.image);
 
     ObjectArguments arguments;
     arguments.keep_path = 1;
     const ObjectCall call = call_object(GIMP_RUN_NONINTERACTIVE, img.image, img.layer, arguments);
-    if (!checks.expect(call.status == GIMP_PDB_SUCCESS,
-                       format("%s: the run succeeds (%d %s)", c.what, call.status,
-                              call.message.c_str())))
+    if (!checks.expect(
+            call.status == GIMP_PDB_SUCCESS,
+            format("%s: the run succeeds (%d %s)", c.what, call.status, call.message.c_str())))
       continue;
     const double iou = selection_iou(img.image, object);
     std::printf("%s: IoU %.3f\n", c.what, iou);
     checks.expect(iou >= 0.98, format("%s: IoU %.3f, at least 0.98", c.what, iou));
 
     const ImageState after = image_state(img.image);
-    checks.expect(after.layers == before.layers && gimp_image_get_active_layer(img.image) == img.layer,
-                  format("%s: the layers and the active one are as before", c.what));
+    checks.expect(
+        after.layers == before.layers && gimp_image_get_active_layer(img.image) == img.layer,
+        format("%s: the layers and the active one are as before", c.what));
     const gint32 user_path = path_named(img.image, "User path");
     bool closed = true;
     checks.expect(user_path != -1 && strokes_of(user_path).size() == 1 &&
@@ -155,9 +156,9 @@ SCENARIO(object_parts_and_holes_come_back_and_the_kept_path_selects_them_again) 
                       !closed,
                   format("%s: the user's path is untouched", c.what));
     const gint32 kept = path_named(img.image, "Vilo object");
-    if (!checks.expect(kept != -1 && after.path_names.size() == 2,
-                       format("%s: one kept path beside the user's: %s", c.what,
-                              describe(after).c_str())))
+    if (!checks.expect(
+            kept != -1 && after.path_names.size() == 2,
+            format("%s: one kept path beside the user's: %s", c.what, describe(after).c_str())))
       continue;
     const size_t strokes = strokes_of(kept).size();
     checks.expect(strokes == c.rings,
@@ -205,8 +206,18 @@ SCENARIO(object_starts_from_awkward_strokes_as_they_enclose) {
       {"an open stroke round the left disc, its anchors doubled",
        anchors({{10, 28}, {10, 28}, {84, 28}, {84, 100}, {84, 100}, {10, 100}}), false, false},
       {"a stroke round both discs that runs twice round the left one",
-       anchors({{10, 28}, {84, 28}, {84, 100}, {10, 100}, {12, 30}, {82, 30}, {82, 98},
-                {165, 98}, {165, 30}, {82, 30}, {82, 98}, {12, 98}}),
+       anchors({{10, 28},
+                {84, 28},
+                {84, 100},
+                {10, 100},
+                {12, 30},
+                {82, 30},
+                {82, 98},
+                {165, 98},
+                {165, 30},
+                {82, 30},
+                {82, 98},
+                {12, 98}}),
        true, true},
       {"a stroke running off the canvas round the left disc",
        anchors({{-60, -40}, {84, -40}, {84, 100}, {-60, 100}}), true, false},
@@ -222,9 +233,9 @@ SCENARIO(object_starts_from_awkward_strokes_as_they_enclose) {
     const gint32 path = add_path(img.image, "User path", {c.stroke}, c.closed, 0);
     const ImageState before = image_state(img.image);
     const ObjectCall call = call_object(GIMP_RUN_NONINTERACTIVE, img.image, img.layer);
-    if (!checks.expect(call.status == GIMP_PDB_SUCCESS,
-                       format("%s: the run succeeds (%d %s)", c.what, call.status,
-                              call.message.c_str())))
+    if (!checks.expect(
+            call.status == GIMP_PDB_SUCCESS,
+            format("%s: the run succeeds (%d %s)", c.what, call.status, call.message.c_str())))
       continue;
     const double iou = selection_iou(img.image, [&](double x, double y) {
       x -= c.dx, y -= c.dy;
@@ -239,4 +250,41 @@ SCENARIO(object_starts_from_awkward_strokes_as_they_enclose) {
                       stroke_points(path, strokes[0], &closed) == c.stroke && closed == c.closed,
                   format("%s: the user's path is as it was", c.what));
   }
+}
+
+SCENARIO(object_a_dot_brushed_in_a_filled_pin_hole_is_no_hole_in_the_kept_path) {
+  // A dark disc with a light ring in it, a pin-hole too small to keep, and
+  // a dark dot in that ring brushed as object: the pin-hole is filled in,
+  // and the dot, brushed, stays. GIMP fills a path even-odd, so the dot's
+  // stroke inside the disc's made a hole of the kept path's selection.
+  const int size = 800;
+  const auto object = [](double x, double y) {
+    return in_disc(x, y, 400, 400, 350) &&
+           !(in_disc(x, y, 550, 400, 7) && !in_disc(x, y, 550, 400, 2.5));
+  };
+  const TestImage img = make_image(
+      size, size, GIMP_RGB, GIMP_RGB_IMAGE,
+      [&](int x, int y, guchar* p) { p[0] = p[1] = p[2] = object(x + 0.5, y + 0.5) ? 51 : 204; });
+  gimp_image_select_ellipse(img.image, GIMP_CHANNEL_OP_REPLACE, 20, 20, 760, 760);
+  ObjectArguments arguments;
+  arguments.keep_path = 1;
+  arguments.hints = add_hints_channel(img.image, [](int x, int y) -> guchar {
+    return in_disc(x + 0.5, y + 0.5, 550, 400, 2) ? 255 : 0;
+  });
+  const ObjectCall call = call_object(GIMP_RUN_NONINTERACTIVE, img.image, img.layer, arguments);
+  if (!checks.expect(call.status == GIMP_PDB_SUCCESS, "the run succeeds: " + call.message)) return;
+  const std::vector<bool> result = selected(img.image);
+  long dot = 0;
+  for (int y = 390; y < 410; ++y)
+    for (int x = 540; x < 560; ++x) dot += !result[static_cast<size_t>(y) * size + x];
+  checks.expect(dot == 0, format("%ld pixels round the dot are not selected", dot));
+  const gint32 kept = path_named(img.image, "Vilo object");
+  if (!checks.expect(kept != -1, "the path is kept")) return;
+  gimp_image_select_item(img.image, GIMP_CHANNEL_OP_REPLACE, kept);
+  const std::vector<bool> again = selected(img.image);
+  long differ = 0;
+  for (size_t i = 0; i < result.size(); ++i) differ += result[i] != again[i];
+  checks.expect(differ == 0, format("%ld pixels differ between the result and the kept path made "
+                                    "a selection (%zu strokes)",
+                                    differ, strokes_of(kept).size()));
 }
