@@ -296,6 +296,9 @@ ObjectResult select_object_region(const ObjectImage& image, const ObjectStart& s
   // colour models: the working planes go first (the cut's graph went with
   // its stage), so that its tiles have the room to run side by side.
   cut.unary = Plane();
+  // The bound the working cut held, which the full-size pass holds too.
+  const Plane start_distance = std::move(wk.start_distance);
+  const float reach = std::max(1.0f, params.reach * static_cast<float>(wk.sx));
   release_working_planes(wk, all, fine);
   auto carried = [&](const std::vector<uint8_t>& decision, bool decide_again) {
     const FullSizeInput fi{image,
@@ -312,7 +315,9 @@ ObjectResult select_object_region(const ObjectImage& image, const ObjectStart& s
                            cut.colour_models.out,
                            fine.gain,
                            params,
-                           threads};
+                           threads,
+                           frame ? nullptr : &start_distance,
+                           reach};
     return full_size_cut(fi);
   };
   const double px_area = 1.0 / (wk.sx * wk.sy);

@@ -558,6 +558,58 @@ TEST(SelectObjectRegion, AKeptStartKeepsItsPartsThatMeetOnlyAtCorners) {
   }
 }
 
+TEST(SelectObjectRegion, NothingComesBackPastTheReachOfTheStart) {
+  // A dark square larger than the start on both sides of it: a disc
+  // through its corners, and a square frame round a small square hole over
+  // the object. The full-size pass decided its band along the outline (and
+  // pixels in doubt) by colour alone and took the object on past the start:
+  // up to 4.5 pixels with reach 0 at 200 x 200 and 14 at 1000 x 1000, and
+  // the hole of 20 x 20 selected whole.
+  const auto square = [](double x0, double y0, double x1, double y1) {
+    return [=](double x, double y) { return x >= x0 && x < x1 && y >= y0 && y < y1; };
+  };
+  struct Case {
+    int line;
+    int32_t side;
+    float reach;
+    bool disc_start;  // else a square frame round a hole of 20 x 20
+  };
+  const Case cases[] = {{__LINE__, 200, 0.f, true},
+                        {__LINE__, 1000, 0.f, true},
+                        {__LINE__, 400, 3.f, false},
+                        {__LINE__, 1000, 0.f, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const double n = c.side, mid = n / 2;
+    const Scene s =
+        paint(c.side, c.side, 0.2f, 0.8f, 0.f, square(n / 8, n / 8, n * 7 / 8, n * 7 / 8));
+    const auto start_shape = [&](double x, double y) {
+      if (c.disc_start) return disc(mid, mid, 0.45 * n)(x, y);
+      return square(n / 10, n / 10, n * 9 / 10, n * 9 / 10)(x, y) &&
+             !square(mid - 10, mid - 10, mid + 10, mid + 10)(x, y);
+    };
+    const ByteMask start = paint(c.side, c.side, 1.f, 0.f, 0.f, start_shape).truth;
+    ObjectParams p;
+    p.reach = c.reach;
+    const ObjectResult r = select_object_region(s.image, {start, false}, nullptr, p, 2);
+    ASSERT_EQ(r.status, ObjectStatus::done);
+    // Pixels farther than the reach (and a pixel) from every start pixel:
+    // with reach 0 all outside the start, else the hole's middle.
+    const double far = c.reach + 1;
+    const auto beyond = [&](double x, double y) {
+      return c.reach == 0.f
+                 ? !start_shape(x, y)
+                 : square(mid - 10 + far, mid - 10 + far, mid + 10 - far, mid + 10 - far)(x, y);
+    };
+    int64_t past = 0;
+    for (int32_t y = 0; y < c.side; ++y)
+      for (int32_t x = 0; x < c.side; ++x)
+        past += r.coverage.values[static_cast<size_t>(y) * c.side + x] >= 128 &&
+                beyond(x + 0.5, y + 0.5);
+    EXPECT_EQ(past, 0);
+  }
+}
+
 TEST(SelectObjectRegion, ASmallClearObjectIsFoundNotTheStartKept) {
   // A black square on white, 1 to 2% of the start: the cut finds it
   // exactly, large enough to keep as a part (1/500 of the start). Kept

@@ -288,3 +288,38 @@ SCENARIO(object_a_dot_brushed_in_a_filled_pin_hole_is_no_hole_in_the_kept_path) 
                                     "a selection (%zu strokes)",
                                     differ, strokes_of(kept).size()));
 }
+
+SCENARIO(object_with_reach_zero_selects_nothing_past_the_start) {
+  // A dark square larger than the ellipse selected across it, and a small
+  // hole cut in the selection over the square: with reach 0 the result
+  // stays inside the selection, the hole a hole.
+  const int size = 400;
+  const TestImage img =
+      make_image(size, size, GIMP_RGB, GIMP_RGB_IMAGE, [](int x, int y, guchar* p) {
+        p[0] = p[1] = p[2] = in_box(x + 0.5, y + 0.5, 50, 50, 350, 350) ? 51 : 204;
+      });
+  gimp_image_select_ellipse(img.image, GIMP_CHANNEL_OP_REPLACE, 20, 20, 360, 360);
+  gimp_image_select_rectangle(img.image, GIMP_CHANNEL_OP_SUBTRACT, 250, 190, 20, 20);
+  const std::vector<bool> start = selected(img.image);
+  ObjectArguments arguments;
+  arguments.reach = 0;
+  const ObjectCall call = call_object(GIMP_RUN_NONINTERACTIVE, img.image, img.layer, arguments);
+  if (!checks.expect(call.status == GIMP_PDB_SUCCESS, "the run succeeds: " + call.message)) return;
+  const std::vector<bool> result = selected(img.image);
+  long past = 0, in_hole = 0;
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
+      const size_t i = static_cast<size_t>(y) * size + x;
+      past += result[i] && !start[i];
+      in_hole += result[i] && in_box(x + 0.5, y + 0.5, 250, 190, 270, 210);
+    }
+  checks.expect(
+      past == 0 && in_hole == 0,
+      format("%ld pixels selected past the start, %ld of them in its hole", past, in_hole));
+  const double iou = selection_iou(img.image, [&](double x, double y) {
+    return in_box(x, y, 50, 50, 350, 350) &&
+           start[static_cast<size_t>(y) * size + static_cast<size_t>(x)];
+  });
+  std::printf("the square within the start: IoU %.3f\n", iou);
+  checks.expect(iou >= 0.98, format("the square within the start: IoU %.3f, at least 0.98", iou));
+}
