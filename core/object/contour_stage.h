@@ -17,7 +17,8 @@ struct ContourStageInput {
   const Work& wk;
   const Features& features;  // colour and texture
   const ObjectParams& params;
-  int64_t start_area = 0;  // working pixels inside the start
+  // Working pixels of the start's largest part, by which specks are measured.
+  int64_t part_area = 0;
 };
 
 // `mask` holds the start and becomes the final mask (all 0 when the object

@@ -36,10 +36,16 @@ ByteMask full_size_cut(const FullSizeInput& in) {
         const float v = level.sample((x + 0.5) * in.sx, (y + 0.5) * in.sy);
         const bool doubtful =
             in.doubt && in.doubt->sample((x + 0.5) * in.sx, (y + 0.5) * in.sy) > 0.f;
+        const bool in_drawn =
+            in.drawn && in.drawn->values[static_cast<size_t>(c.y + y) * W + c.x + x] >= 128;
         uint8_t side = v >= 0.5f;
-        if (!in.decide_again && in.drawn)
-          side = in.drawn->values[static_cast<size_t>(c.y + y) * W + c.x + x] >= 128;
+        if (!in.decide_again && in.drawn) side = in_drawn;
         uint8_t s = in.decide_again && (doubtful || (v > 0.01f && v < 0.99f)) ? 2 : side;
+        const bool may_be_object =
+            !in.start_distance || in_drawn ||
+            (in.params.reach > 0.f &&
+             in.start_distance->sample((x + 0.5) * in.sx, (y + 0.5) * in.sy) <= in.reach);
+        if (!may_be_object) s = side = 0;
         if (in.hints) {
           const Hint h = (*in.hints)[static_cast<size_t>(c.y + y) * W + c.x + x];
           if (h == Hint::object) s = side = 1;

@@ -40,6 +40,14 @@ struct FullSizeInput {
   const std::vector<float>& gain;
   const ObjectParams& params;
   int threads = 1;
+  // Where the object may be besides brushed pixels, as the working copy's
+  // cut holds it: inside the start as drawn, or, when the params give a
+  // reach, within `reach` working pixels of the start (`start_distance`,
+  // on the working grid). Null for a frame: anywhere. Nothing decided
+  // again at full size may pass it, the band along the outline and pixels
+  // in doubt included.
+  const Plane* start_distance = nullptr;
+  float reach = 0;
 };
 
 // Drawable-size mask, 255 object, 0 elsewhere.

@@ -128,6 +128,25 @@ std::vector<Ring> without_specks(std::vector<Ring> rings, double min_part, doubl
     keep[i] = ex[i].area < 0 ? -ex[i].area >= min_part || brushed[i]
                              : (ex[i].area >= min_hole || brushed[i]) &&
                                    (ex[i].area >= min_part || !in_a_speck(i));
+  // A brushed part inside a pin-hole that goes is object already, the hole
+  // filled in around it: kept, its ring would lie inside the part's without
+  // a hole between, which a path filled even-odd (GIMP's path to selection)
+  // turns into a hole. Only a brushed part can be that small, and the ring
+  // nearest around it is the hole it lies in.
+  for (size_t i = 0; i < rings.size(); ++i) {
+    if (!keep[i] || !brushed[i] || ex[i].area >= 0) continue;
+    const Extent& p = ex[i];
+    size_t nearest = rings.size();
+    for (size_t k = 0; k < rings.size(); ++k) {
+      const Extent& o = ex[k];
+      if (k != i && std::abs(o.area) > -p.area && o.x0 < p.x0 && o.y0 < p.y0 && o.x1 > p.x1 &&
+          o.y1 > p.y1 &&
+          (nearest == rings.size() || std::abs(o.area) < std::abs(ex[nearest].area)) &&
+          encloses(rings[k], rings[i].points[0]))
+        nearest = k;
+    }
+    if (nearest < rings.size() && ex[nearest].area > 0 && !keep[nearest]) keep[i] = 0;
+  }
   std::vector<Ring> out;
   for (size_t i = 0; i < rings.size(); ++i)
     if (keep[i]) out.push_back(std::move(rings[i]));
@@ -216,6 +235,11 @@ ObjectResult select_object_region(const ObjectImage& image, const ObjectStart& s
     start_area = 0;
     for (uint8_t v : wk.start) start_area += v;
   }
+  // Specks and pin-holes are measured by the largest part of the start, not
+  // by the whole: a start of many parts outlines many objects, each a small
+  // share of the whole start yet no speck beside the part drawn around it.
+  // A start of one part measures them by itself, as before.
+  const int64_t part_area = largest_part(wk.start, wk.w, wk.h);
   Features all, fine;
   {
     const LabPlanes lab = lab_planes(wk.image, threads);
@@ -228,15 +252,15 @@ ObjectResult select_object_region(const ObjectImage& image, const ObjectStart& s
   observer.stage(ObjectStage::contour, 0.f);
   std::vector<uint8_t> mask = wk.start;
   Models looks;
-  if (!contour_stage({wk, all, params, start_area}, observer, mask, looks)) return cancelled();
+  if (!contour_stage({wk, all, params, part_area}, observer, mask, looks)) return cancelled();
 
   observer.stage(ObjectStage::cut, 0.f);
   CutOutcome cut;
   if (!cut_stage({wk, all, fine, params}, observer, mask, looks, cut)) return cancelled();
   std::vector<uint8_t>& labels = cut.labels;
-  const int64_t min_part = std::max<int64_t>(9, start_area / 500);
+  const int64_t min_part = std::max<int64_t>(9, part_area / 500);
   int64_t cut_area =
-      clean_mask(labels, wk.w, wk.h, min_part, std::max<int64_t>(9, start_area / 2000));
+      clean_mask(labels, wk.w, wk.h, min_part, std::max<int64_t>(9, part_area / 2000));
   // Almost nothing stood out: keep the start, decided again nowhere at full
   // size (only hints still count). Its pixels the models would not call
   // object (all of them, on a featureless image) are no gap the cut bridged,
@@ -272,6 +296,9 @@ ObjectResult select_object_region(const ObjectImage& image, const ObjectStart& s
   // colour models: the working planes go first (the cut's graph went with
   // its stage), so that its tiles have the room to run side by side.
   cut.unary = Plane();
+  // The bound the working cut held, which the full-size pass holds too.
+  const Plane start_distance = std::move(wk.start_distance);
+  const float reach = std::max(1.0f, params.reach * static_cast<float>(wk.sx));
   release_working_planes(wk, all, fine);
   auto carried = [&](const std::vector<uint8_t>& decision, bool decide_again) {
     const FullSizeInput fi{image,
@@ -288,14 +315,19 @@ ObjectResult select_object_region(const ObjectImage& image, const ObjectStart& s
                            cut.colour_models.out,
                            fine.gain,
                            params,
-                           threads};
+                           threads,
+                           frame ? nullptr : &start_distance,
+                           reach};
     return full_size_cut(fi);
   };
   const double px_area = 1.0 / (wk.sx * wk.sy);
+  // Traced with its parts counted as the speck measure counts them, with
+  // their diagonal neighbours: one pixel at a time, a line one pixel wide at
+  // 45 degrees falls apart into specks.
   auto rings_of = [&](const ByteMask& full) {
-    return without_specks(trace_mask(full).rings,
-                          std::max(9.0, static_cast<double>(start_area) / 500 * px_area),
-                          std::max(9.0, static_cast<double>(start_area) / 2000 * px_area),
+    return without_specks(trace_mask(full, Diagonals::join_ties).rings,
+                          std::max(9.0, static_cast<double>(part_area) / 500 * px_area),
+                          std::max(9.0, static_cast<double>(part_area) / 2000 * px_area),
                           hints, w, h);
   };
   const ByteMask full = carried(labels, !kept_start);

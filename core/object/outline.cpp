@@ -97,7 +97,7 @@ double ring_area(const Ring& ring) {
   return 0.5 * s;
 }
 
-ObjectOutline trace_mask(const ByteMask& mask) {
+ObjectOutline trace_mask(const ByteMask& mask, Diagonals diagonals) {
   ObjectOutline out;
   const int32_t w = mask.width, h = mask.height;
   if (w <= 0 || h <= 0 || mask.values.size() != static_cast<size_t>(w) * h) return out;
@@ -176,7 +176,8 @@ ObjectOutline trace_mask(const ByteMask& mask) {
                             edge_id(x, y, false)};
       auto add = [&](int from, int to) { segments.push_back({e[from], e[to]}); };
       if (count == 2 && in[0] == in[2]) {  // saddle
-        const bool centre_in = (v[0] + v[1] + v[2] + v[3]) * 0.25 >= 128.0;
+        const double mean = (v[0] + v[1] + v[2] + v[3]) * 0.25;
+        const bool centre_in = diagonals == Diagonals::join_ties ? mean >= kLevel : mean >= 128.0;
         for (int k = 0; k < 4; ++k) {
           if (centre_in && !in[k]) add((k + 3) % 4, k);  // cut off the outside corner
           if (!centre_in && in[k]) add(k, (k + 3) % 4);  // cut off the inside corner

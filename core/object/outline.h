@@ -17,8 +17,12 @@ double ring_area(const Ring& ring);
 // masks give sub-pixel rings; a hard mask gives its pixel edges with the
 // corners cut). Pixels outside the mask count as 0. Diagonal touches join
 // (two inside pixels meeting at a corner are one part when the corner's mean
-// is inside). Points on straight runs are dropped.
-ObjectOutline trace_mask(const ByteMask& mask);
+// is inside). A hard mask's corner means 127.5, on the level: split_ties
+// parts them (parts 4-connected), join_ties joins them (parts 8-connected,
+// holes 4-connected, as clean_mask counts them). Points on straight runs are
+// dropped.
+enum class Diagonals { split_ties, join_ties };
+ObjectOutline trace_mask(const ByteMask& mask, Diagonals diagonals = Diagonals::split_ties);
 
 // Antialiased fill of the rings (non-zero winding with the orientation above,
 // so holes cut out): each value is the area of the pixel covered, exact across

@@ -92,4 +92,9 @@ int64_t clean_mask(std::vector<uint8_t>& mask, int32_t w, int32_t h, int64_t min
   return area;
 }
 
+int64_t largest_part(const std::vector<uint8_t>& mask, int32_t w, int32_t h) {
+  const Parts in = find_parts(mask, w, h, 1, true);
+  return in.size.empty() ? 0 : *std::max_element(in.size.begin(), in.size.end());
+}
+
 }  // namespace vilo::object

@@ -13,4 +13,8 @@ namespace vilo::object {
 int64_t clean_mask(std::vector<uint8_t>& mask, int32_t width, int32_t height, int64_t min_part,
                    int64_t max_hole);
 
+// The pixels of the largest part (8-connected, as clean_mask counts parts)
+// of a 0/1 mask; 0 when it has none.
+int64_t largest_part(const std::vector<uint8_t>& mask, int32_t width, int32_t height);
+
 }  // namespace vilo::object

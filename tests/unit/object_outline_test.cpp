@@ -52,6 +52,37 @@ TEST(TraceMask, FindsEveryPartAndHoleWithTheirOrientation) {
   }
 }
 
+TEST(TraceMask, HardCornerTouchesSplitOrJoinAsAsked) {
+  // Two squares meeting at a corner, and a part with two holes meeting at
+  // a corner: the corner's mean lies on the level.
+  struct Case {
+    int line;
+    ByteMask mask;
+    Diagonals diagonals;
+    int outer, holes;
+  };
+  const ByteMask squares = box_mask(20, 20, {{2, 2, 10, 10}, {10, 10, 18, 18}});
+  const ByteMask holes = box_mask(20, 20, {{1, 1, 19, 19}}, {{4, 4, 10, 10}, {10, 10, 16, 16}});
+  const std::vector<Case> cases = {
+      {__LINE__, squares, Diagonals::split_ties, 2, 0},
+      {__LINE__, squares, Diagonals::join_ties, 1, 0},
+      {__LINE__, holes, Diagonals::split_ties, 1, 1},
+      {__LINE__, holes, Diagonals::join_ties, 1, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const ObjectOutline o = trace_mask(c.mask, c.diagonals);
+    int outer = 0, holes = 0;
+    for (const Ring& r : o.rings) (ring_area(r) < 0 ? outer : holes)++;
+    EXPECT_EQ(outer, c.outer);
+    EXPECT_EQ(holes, c.holes);
+    // Either way the rings fill back to the very pixels traced.
+    const ByteMask back = rasterise_outline(o, 20, 20);
+    for (size_t i = 0; i < back.values.size(); ++i)
+      ASSERT_EQ(back.values[i] >= 128, c.mask.values[i] >= 128) << i;
+  }
+}
+
 TEST(TraceMask, HardMaskRingsRunOnPixelEdgesAndRefillExactly) {
   const ByteMask m = box_mask(30, 30, {{3, 4, 20, 25}, {22, 2, 28, 9}}, {{8, 10, 14, 18}});
   const ObjectOutline o = trace_mask(m);

@@ -86,6 +86,34 @@ TEST(SelectObjectRegion, KeepsSeparateObjectsAndHoles) {
   EXPECT_LT(rr.coverage.values[80 * w + 110], 128);
 }
 
+TEST(SelectObjectRegion, ManySmallPartsEachInAStartOfItsOwnAllComeBack) {
+  // A grid of dark squares, each in a loose square of the start of its own:
+  // every square is a small share of the whole start (36 px of 32400 with
+  // 225 parts, under its 1/500), but no speck beside the part it fills a
+  // quarter of. Fewer parts of the same size must come back alike.
+  for (const int per_side : {5, 15}) {
+    const int32_t pitch = 14, margin = 20, w = 2 * margin + per_side * pitch, h = w;
+    auto cell = [=](double x, double y, double inset) {
+      const int i = static_cast<int>(std::floor((x - margin) / pitch));
+      const int j = static_cast<int>(std::floor((y - margin) / pitch));
+      if (i < 0 || j < 0 || i >= per_side || j >= per_side) return false;
+      const double cx = x - margin - i * pitch, cy = y - margin - j * pitch;
+      return cx >= inset && cx < 12 - inset && cy >= inset && cy < 12 - inset;
+    };
+    const Scene s = paint(w, h, 0.2f, 0.8f, 0.f, [&](double x, double y) { return cell(x, y, 3); });
+    ObjectStart start{{w, h, std::vector<uint8_t>(static_cast<size_t>(w) * h)}, false};
+    for (int32_t y = 0; y < h; ++y)
+      for (int32_t x = 0; x < w; ++x)
+        start.inside.values[static_cast<size_t>(y) * w + x] = cell(x + 0.5, y + 0.5, 0) ? 255 : 0;
+    const ObjectResult r = select_object_region(s.image, start, nullptr, {}, 2);
+    ASSERT_EQ(r.status, ObjectStatus::done) << per_side;
+    int parts = 0;
+    for (const Ring& ring : r.outline.rings) parts += ring_area(ring) < 0;
+    EXPECT_EQ(parts, per_side * per_side);
+    EXPECT_GE(iou(r.coverage, s.truth), 0.97) << per_side << " x " << per_side << " parts";
+  }
+}
+
 TEST(SelectObjectRegion, ASpeckTooSmallToKeepTakesItsHoleAlong) {
   // Beside the disc, a thin square frame of the disc's grey: 225 px inside
   // its outline, less than the 1/500 of the start (about 330 px) a part
@@ -269,6 +297,30 @@ TEST(SelectObjectRegion, BrushedDotsCountHoweverSmall) {
     const Scene object = paint(c.w, c.h, 0.2f, 0.8f, 0.f, disc(c.cx, c.cy, c.r));
     EXPECT_GE(iou(r.coverage, object.truth), 0.98);
   }
+}
+
+TEST(SelectObjectRegion, ADotBrushedInAPinHoleFilledInLeavesNoRingInsideThePart) {
+  // A dark disc with a light ring in it, a pin-hole (about 130 px) under the
+  // size a hole needs here, around a dark dot brushed as object. The hole is
+  // filled in; the dot's ring, kept as brushed, lay inside the disc's with
+  // no hole between, a hole again wherever rings are filled even-odd.
+  const int32_t w = 800, h = 800;
+  const Scene s = paint(w, h, 0.2f, 0.8f, 0.f, [](double x, double y) {
+    return disc(400, 400, 350)(x, y) && !(disc(550, 400, 7)(x, y) && !disc(550, 400, 2.5)(x, y));
+  });
+  std::vector<Hint> hints(static_cast<size_t>(w) * h, Hint::none);
+  for (int32_t y = 390; y < 410; ++y)
+    for (int32_t x = 540; x < 560; ++x)
+      if (disc(550, 400, 2)(x + 0.5, y + 0.5)) hints[static_cast<size_t>(y) * w + x] = Hint::object;
+  const ObjectResult r =
+      select_object_region(s.image, ellipse(w, h, 400, 400, 380, 380), &hints, {}, 2);
+  ASSERT_EQ(r.status, ObjectStatus::done);
+  int outer = 0;
+  for (const Ring& ring : r.outline.rings) outer += ring_area(ring) < 0;
+  EXPECT_EQ(outer, 1) << "of " << r.outline.rings.size() << " rings";
+  for (int32_t y = 390; y < 410; ++y)
+    for (int32_t x = 540; x < 560; ++x)
+      ASSERT_GE(r.coverage.values[static_cast<size_t>(y) * w + x], 128) << x << ", " << y;
 }
 
 TEST(SelectObjectRegion, HintsCountWhereTooLittleStandsOutOfTheStart) {
@@ -480,6 +532,80 @@ TEST(SelectObjectRegion, AKeptStartComesBackWholeFromAReducedCopy) {
     int64_t past = 0;
     for (size_t i = 0; i < c.kept.values.size(); ++i)
       past += r.coverage.values[i] >= 128 && c.kept.values[i] < 128;
+    EXPECT_EQ(past, 0);
+  }
+}
+
+TEST(SelectObjectRegion, AKeptStartKeepsItsPartsThatMeetOnlyAtCorners) {
+  // On one grey the start is kept, pixel for pixel. Its parts count with
+  // their diagonal neighbours, as the engine's speck measure counts them:
+  // traced one pixel at a time, a line one pixel wide at 45 degrees fell
+  // apart into diamonds of half a pixel, each a speck, and went (71 of its
+  // 75 pixels joined to a disc, all 75 alone).
+  const int32_t w = 200, h = 200;
+  const Scene grey = paint(w, h, 0.5f, 0.5f, 0.f, disc(100, 100, 40));
+  for (const bool with_disc : {true, false}) {
+    SCOPED_TRACE(with_disc ? "a line off a disc" : "a line alone beside a disc");
+    ByteMask drawn = paint(w, h, 1.f, 0.f, 0.f, disc(120, 120, 40)).truth;
+    for (int i = 20; i < 95; ++i)
+      drawn.values[static_cast<size_t>(i) * w + i - (with_disc ? 0 : 10)] = 255;
+    const ObjectResult r = select_object_region(grey.image, {drawn, false}, nullptr, {}, 2);
+    ASSERT_EQ(r.status, ObjectStatus::done);
+    int64_t differ = 0;
+    for (size_t i = 0; i < drawn.values.size(); ++i)
+      differ += (r.coverage.values[i] >= 128) != (drawn.values[i] >= 128);
+    EXPECT_EQ(differ, 0);
+  }
+}
+
+TEST(SelectObjectRegion, NothingComesBackPastTheReachOfTheStart) {
+  // A dark square larger than the start on both sides of it: a disc
+  // through its corners, and a square frame round a small square hole over
+  // the object. The full-size pass decided its band along the outline (and
+  // pixels in doubt) by colour alone and took the object on past the start:
+  // up to 4.5 pixels with reach 0 at 200 x 200 and 14 at 1000 x 1000, and
+  // the hole of 20 x 20 selected whole.
+  const auto square = [](double x0, double y0, double x1, double y1) {
+    return [=](double x, double y) { return x >= x0 && x < x1 && y >= y0 && y < y1; };
+  };
+  struct Case {
+    int line;
+    int32_t side;
+    float reach;
+    bool disc_start;  // else a square frame round a hole of 20 x 20
+  };
+  const Case cases[] = {{__LINE__, 200, 0.f, true},
+                        {__LINE__, 1000, 0.f, true},
+                        {__LINE__, 400, 3.f, false},
+                        {__LINE__, 1000, 0.f, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const double n = c.side, mid = n / 2;
+    const Scene s =
+        paint(c.side, c.side, 0.2f, 0.8f, 0.f, square(n / 8, n / 8, n * 7 / 8, n * 7 / 8));
+    const auto start_shape = [&](double x, double y) {
+      if (c.disc_start) return disc(mid, mid, 0.45 * n)(x, y);
+      return square(n / 10, n / 10, n * 9 / 10, n * 9 / 10)(x, y) &&
+             !square(mid - 10, mid - 10, mid + 10, mid + 10)(x, y);
+    };
+    const ByteMask start = paint(c.side, c.side, 1.f, 0.f, 0.f, start_shape).truth;
+    ObjectParams p;
+    p.reach = c.reach;
+    const ObjectResult r = select_object_region(s.image, {start, false}, nullptr, p, 2);
+    ASSERT_EQ(r.status, ObjectStatus::done);
+    // Pixels farther than the reach (and a pixel) from every start pixel:
+    // with reach 0 all outside the start, else the hole's middle.
+    const double far = c.reach + 1;
+    const auto beyond = [&](double x, double y) {
+      return c.reach == 0.f
+                 ? !start_shape(x, y)
+                 : square(mid - 10 + far, mid - 10 + far, mid + 10 - far, mid + 10 - far)(x, y);
+    };
+    int64_t past = 0;
+    for (int32_t y = 0; y < c.side; ++y)
+      for (int32_t x = 0; x < c.side; ++x)
+        past += r.coverage.values[static_cast<size_t>(y) * c.side + x] >= 128 &&
+                beyond(x + 0.5, y + 0.5);
     EXPECT_EQ(past, 0);
   }
 }
