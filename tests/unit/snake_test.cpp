@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -243,6 +244,27 @@ TEST(SnakeIterations, EndOnTheLargestIterationCount) {
       EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y)) << p;
     }
   }
+}
+
+TEST(SnakeIterations, AnOutlinePushedPastTheLayerEndsOnIt) {
+  // Rigidity alone pushes a square's corners outwards, a pixel an
+  // iteration, far past a layer the square nearly fills; the result must
+  // still lie on the layer, or its selection would take in pixels beside it
+  // (another layer's, on an offset layer).
+  SnakeSettings settings = motionless();
+  settings.flexure = 1;
+  settings.iterations = 40;
+  settings.auto_iterations = 0;
+  StrokePoints stroke = stroke_for_contour(kSquare);
+  StageProgress progress;
+  ASSERT_EQ(run_snake(flat_layer(60, 60), stroke, settings, progress), SnakeStatus::ran);
+  double x0 = 60, x1 = 0;
+  for (const ContourPoint& p : points_of(stroke)) {
+    EXPECT_TRUE(p.x >= 0 && p.x <= 60 && p.y >= 0 && p.y <= 60) << p;
+    x0 = std::min(x0, p.x), x1 = std::max(x1, p.x);
+  }
+  EXPECT_LT(x0, 5) << "the corners moved out";
+  EXPECT_GT(x1, 55) << "the corners moved out";
 }
 
 TEST(SnakeRobustness, NonFiniteSettingsKeepTheInitialOutlineAndStopAtTheFirstCheck) {
