@@ -468,4 +468,32 @@ TEST(StrokesToFit, EveryClosedStrokeElseTheFirst) {
   }
 }
 
+TEST(SnakeParamsOf, RecordFlagsReachTheEngineAsStored) {
+  // Scripts and stored records may carry any int32 in the flag fields (the
+  // dialog writes only 0 and 1): the image force is the gradient vector
+  // field for every value but 0, the three switches are on only at exactly 1.
+  struct Row {
+    int line;
+    int32_t value;
+    bool gvf, on;
+  };
+  const Row kRows[] = {{__LINE__, 0, false, false},
+                       {__LINE__, 1, true, true},
+                       {__LINE__, 2, true, false},
+                       {__LINE__, -1, true, false}};
+  for (const Row& r : kRows) {
+    SCOPED_TRACE(r.line);
+    SnakeSettings settings = SETTINGS_DEFAULTS;
+    settings.image_force = r.value;
+    settings.stopping = r.value;
+    settings.iterations_force = r.value;
+    settings.auto_iterations = r.value;
+    const SnakeParams params = snake_params_of(settings);
+    EXPECT_EQ(params.gvf, r.gvf);
+    EXPECT_EQ(params.edge_stopping, r.on);
+    EXPECT_EQ(params.decaying_step, r.on);
+    EXPECT_EQ(params.auto_stop, r.on);
+  }
+}
+
 }  // namespace
