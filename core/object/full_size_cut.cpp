@@ -23,6 +23,18 @@ ByteMask full_size_cut(const FullSizeInput& in) {
   // cannot move the edge far enough on coarse copies).
   level = blur(level, 1.5f, in.threads);
 
+  // Outside the start drawn and farther than the reach from it, by the
+  // working pixel that holds the crop pixel (x, y).
+  const float reach = in.params.reach * static_cast<float>(in.sx);
+  auto beyond_reach = [&](int32_t x, int32_t y) {
+    if (!in.drawn || !in.start_distance) return false;
+    if (in.drawn->values[static_cast<size_t>(c.y + y) * W + c.x + x] >= 128) return false;
+    const Plane& d = *in.start_distance;
+    const int32_t wx = std::min(d.width - 1, static_cast<int32_t>((x + 0.5) * in.sx));
+    const int32_t wy = std::min(d.height - 1, static_cast<int32_t>((y + 0.5) * in.sy));
+    return d.at(wx, wy) > reach;
+  };
+
   // 0 fixed background, 1 fixed object, 2 free.
   const size_t cn = static_cast<size_t>(c.width) * c.height;
   std::vector<uint8_t> state(cn);
@@ -40,6 +52,7 @@ ByteMask full_size_cut(const FullSizeInput& in) {
         if (!in.decide_again && in.drawn)
           side = in.drawn->values[static_cast<size_t>(c.y + y) * W + c.x + x] >= 128;
         uint8_t s = in.decide_again && (doubtful || (v > 0.01f && v < 0.99f)) ? 2 : side;
+        if (beyond_reach(x, y)) s = side = 0;
         if (in.hints) {
           const Hint h = (*in.hints)[static_cast<size_t>(c.y + y) * W + c.x + x];
           if (h == Hint::object) s = side = 1;

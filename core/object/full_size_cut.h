@@ -35,6 +35,12 @@ struct FullSizeInput {
   // start is the one drawn, not its working copy's rounder, coarser and
   // slightly wider twin; null for a frame, whose working copy's side stands.
   const ByteMask* drawn;
+  // The working copy's distance to the start (working pixels), null for a
+  // frame: a pixel outside the start drawn (`drawn`) whose working pixel
+  // lies farther than the reach from it is background, as the working
+  // stages held it, so the band decided again here cannot grow the object
+  // past the reach. Brushed object pixels stay object.
+  const Plane* start_distance;
   const Gmm& object;  // colour models over Lab (or intensity), alpha last,
   const Gmm& ground;  // each scaled by gain
   const std::vector<float>& gain;

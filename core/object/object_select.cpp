@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "core/object/contour_stage.h"
@@ -272,6 +273,7 @@ ObjectResult select_object_region(const ObjectImage& image, const ObjectStart& s
   // colour models: the working planes go first (the cut's graph went with
   // its stage), so that its tiles have the room to run side by side.
   cut.unary = Plane();
+  const Plane start_distance = std::move(wk.start_distance);  // bounds the full-size band
   release_working_planes(wk, all, fine);
   auto carried = [&](const std::vector<uint8_t>& decision, bool decide_again) {
     const FullSizeInput fi{image,
@@ -284,6 +286,7 @@ ObjectResult select_object_region(const ObjectImage& image, const ObjectStart& s
                            &doubt,
                            decide_again,
                            frame ? nullptr : &start.inside,
+                           frame ? nullptr : &start_distance,
                            cut.colour_models.in,
                            cut.colour_models.out,
                            fine.gain,

@@ -526,6 +526,44 @@ TEST(SelectObjectRegion, ASmallClearObjectIsFoundNotTheStartKept) {
   }
 }
 
+TEST(SelectObjectRegion, TheObjectGrowsNoFurtherThanTheReachPastTheStart) {
+  // A dark disc that the start cuts through: the object goes on past the
+  // start on every side, and the result may take in at most `reach` pixels
+  // of it (0: nothing past the start), on the copy at full size and on a
+  // reduced one. A pixel within reach of the start's disc lies within its
+  // radius plus the reach.
+  struct Case {
+    int line;
+    int32_t side;
+    double object_radius, start_radius;
+    float reach;
+  };
+  const Case kCases[] = {{__LINE__, 200, 80, 60, 0},
+                         {__LINE__, 200, 80, 60, 3},
+                         {__LINE__, 200, 80, 60, 10},
+                         {__LINE__, 800, 300, 250, 0},
+                         {__LINE__, 800, 300, 250, 3}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.line);
+    const double centre = c.side / 2.0;
+    const Scene s =
+        paint(c.side, c.side, 0.15f, 0.85f, 0.05f, disc(centre, centre, c.object_radius));
+    ObjectParams params;
+    params.reach = c.reach;
+    const ObjectResult r = select_object_region(
+        s.image, ellipse(c.side, c.side, centre, centre, c.start_radius, c.start_radius), nullptr,
+        params, 4);
+    ASSERT_EQ(r.status, ObjectStatus::done);
+    double farthest = 0;
+    for (int32_t y = 0; y < c.side; ++y)
+      for (int32_t x = 0; x < c.side; ++x)
+        if (r.coverage.values[static_cast<size_t>(y) * c.side + x] >= 128)
+          farthest = std::max(farthest, std::hypot(x + 0.5 - centre, y + 0.5 - centre));
+    EXPECT_LE(farthest, c.start_radius + c.reach + 0.5);
+    EXPECT_GE(farthest, c.start_radius - 1.5) << "the start's part of the object is kept";
+  }
+}
+
 TEST(SelectObjectRegion, StopsWhenCancelled) {
   const Scene s = paint(200, 160, 0.2f, 0.8f, 0.1f, disc(100, 80, 40));
   Cancelling obs;
