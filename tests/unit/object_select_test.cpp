@@ -313,6 +313,20 @@ TEST(SelectObjectRegion, HintsCountWhereTooLittleStandsOutOfTheStart) {
     ASSERT_EQ(r.status, ObjectStatus::done);
     EXPECT_GE(iou(r.coverage, s.truth), 0.97);
   }
+  // A faint disc, too close to the ground's grey to stand out from the start
+  // around it (unbrushed, the box would come back in its place), brushed
+  // with an object dot: the dot is the user's word, and the disc stays.
+  {
+    const Scene faint = paint(w, h, 0.45f, 0.5f, 0.02f, disc(200, 200, 20));
+    std::vector<Hint> dot(static_cast<size_t>(w) * h, Hint::none);
+    for (int32_t y = 0; y < h; ++y)
+      for (int32_t x = 0; x < w; ++x)
+        if (std::hypot(x + 0.5 - 200, y + 0.5 - 200) <= 6)
+          dot[static_cast<size_t>(y) * w + x] = Hint::object;
+    const ObjectResult r = select_object_region(faint.image, start, &dot, {}, 2);
+    ASSERT_EQ(r.status, ObjectStatus::done);
+    EXPECT_GE(iou(r.coverage, faint.truth), 0.97);
+  }
   // Where nothing stands out at all (a disc of the ground's own look), a
   // background stroke leaves the cut nothing: the start less the stroke
   // stays, not an empty result.
