@@ -108,6 +108,7 @@ CallStatus apply_object_result(const ObjectInputs& inputs, const ObjectResult& r
   const gint32 path = settings.keep_path == 1 ? add_result_path(inputs, strokes, guard) : -1;
   {
     StepTime step("selection write");
+    fault_point("selection_write");  // its strips are allocated in there
     write_selection(inputs.image, inputs.area, result.coverage, canvas);
   }
   guard.release(path);

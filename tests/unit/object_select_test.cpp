@@ -365,6 +365,20 @@ TEST(SelectObjectRegion, HintsCountWhereTooLittleStandsOutOfTheStart) {
     ASSERT_EQ(r.status, ObjectStatus::done);
     EXPECT_GE(iou(r.coverage, s.truth), 0.97);
   }
+  // A faint disc, too close to the ground's grey to stand out from the start
+  // around it (unbrushed, the box would come back in its place), brushed
+  // with an object dot: the dot is the user's word, and the disc stays.
+  {
+    const Scene faint = paint(w, h, 0.45f, 0.5f, 0.02f, disc(200, 200, 20));
+    std::vector<Hint> dot(static_cast<size_t>(w) * h, Hint::none);
+    for (int32_t y = 0; y < h; ++y)
+      for (int32_t x = 0; x < w; ++x)
+        if (std::hypot(x + 0.5 - 200, y + 0.5 - 200) <= 6)
+          dot[static_cast<size_t>(y) * w + x] = Hint::object;
+    const ObjectResult r = select_object_region(faint.image, start, &dot, {}, 2);
+    ASSERT_EQ(r.status, ObjectStatus::done);
+    EXPECT_GE(iou(r.coverage, faint.truth), 0.97);
+  }
   // Where nothing stands out at all (a disc of the ground's own look), a
   // background stroke leaves the cut nothing: the start less the stroke
   // stays, not an empty result.
@@ -649,6 +663,44 @@ TEST(SelectObjectRegion, ASmallClearObjectIsFoundNotTheStartKept) {
     const ObjectResult r = select_object_region(c.scene.image, c.start, nullptr, c.params, 3);
     ASSERT_EQ(r.status, ObjectStatus::done);
     EXPECT_GE(iou(r.coverage, c.expected ? *c.expected : c.scene.truth), 0.98);
+  }
+}
+
+TEST(SelectObjectRegion, TheObjectGrowsNoFurtherThanTheReachPastTheStart) {
+  // A dark disc that the start cuts through: the object goes on past the
+  // start on every side, and the result may take in at most `reach` pixels
+  // of it (0: nothing past the start), on the copy at full size and on a
+  // reduced one. A pixel within reach of the start's disc lies within its
+  // radius plus the reach.
+  struct Case {
+    int line;
+    int32_t side;
+    double object_radius, start_radius;
+    float reach;
+  };
+  const Case kCases[] = {{__LINE__, 200, 80, 60, 0},
+                         {__LINE__, 200, 80, 60, 3},
+                         {__LINE__, 200, 80, 60, 10},
+                         {__LINE__, 800, 300, 250, 0},
+                         {__LINE__, 800, 300, 250, 3}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.line);
+    const double centre = c.side / 2.0;
+    const Scene s =
+        paint(c.side, c.side, 0.15f, 0.85f, 0.05f, disc(centre, centre, c.object_radius));
+    ObjectParams params;
+    params.reach = c.reach;
+    const ObjectResult r = select_object_region(
+        s.image, ellipse(c.side, c.side, centre, centre, c.start_radius, c.start_radius), nullptr,
+        params, 4);
+    ASSERT_EQ(r.status, ObjectStatus::done);
+    double farthest = 0;
+    for (int32_t y = 0; y < c.side; ++y)
+      for (int32_t x = 0; x < c.side; ++x)
+        if (r.coverage.values[static_cast<size_t>(y) * c.side + x] >= 128)
+          farthest = std::max(farthest, std::hypot(x + 0.5 - centre, y + 0.5 - centre));
+    EXPECT_LE(farthest, c.start_radius + c.reach + 0.5);
+    EXPECT_GE(farthest, c.start_radius - 1.5) << "the start's part of the object is kept";
   }
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -245,6 +246,27 @@ TEST(SnakeIterations, EndOnTheLargestIterationCount) {
   }
 }
 
+TEST(SnakeIterations, AnOutlinePushedPastTheLayerEndsOnIt) {
+  // Rigidity alone pushes a square's corners outwards, a pixel an
+  // iteration, far past a layer the square nearly fills; the result must
+  // still lie on the layer, or its selection would take in pixels beside it
+  // (another layer's, on an offset layer).
+  SnakeSettings settings = motionless();
+  settings.flexure = 1;
+  settings.iterations = 40;
+  settings.auto_iterations = 0;
+  StrokePoints stroke = stroke_for_contour(kSquare);
+  StageProgress progress;
+  ASSERT_EQ(run_snake(flat_layer(60, 60), stroke, settings, progress), SnakeStatus::ran);
+  double x0 = 60, x1 = 0;
+  for (const ContourPoint& p : points_of(stroke)) {
+    EXPECT_TRUE(p.x >= 0 && p.x <= 60 && p.y >= 0 && p.y <= 60) << p;
+    x0 = std::min(x0, p.x), x1 = std::max(x1, p.x);
+  }
+  EXPECT_LT(x0, 5) << "the corners moved out";
+  EXPECT_GT(x1, 55) << "the corners moved out";
+}
+
 TEST(SnakeRobustness, NonFiniteSettingsKeepTheInitialOutlineAndStopAtTheFirstCheck) {
   struct Case {
     int line;
@@ -443,6 +465,34 @@ TEST(StrokesToFit, EveryClosedStrokeElseTheFirst) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.line);
     EXPECT_EQ(strokes_to_fit(c.closed), c.fitted);
+  }
+}
+
+TEST(SnakeParamsOf, RecordFlagsReachTheEngineAsStored) {
+  // Scripts and stored records may carry any int32 in the flag fields (the
+  // dialog writes only 0 and 1): the image force is the gradient vector
+  // field for every value but 0, the three switches are on only at exactly 1.
+  struct Row {
+    int line;
+    int32_t value;
+    bool gvf, on;
+  };
+  const Row kRows[] = {{__LINE__, 0, false, false},
+                       {__LINE__, 1, true, true},
+                       {__LINE__, 2, true, false},
+                       {__LINE__, -1, true, false}};
+  for (const Row& r : kRows) {
+    SCOPED_TRACE(r.line);
+    SnakeSettings settings = SETTINGS_DEFAULTS;
+    settings.image_force = r.value;
+    settings.stopping = r.value;
+    settings.iterations_force = r.value;
+    settings.auto_iterations = r.value;
+    const SnakeParams params = snake_params_of(settings);
+    EXPECT_EQ(params.gvf, r.gvf);
+    EXPECT_EQ(params.edge_stopping, r.on);
+    EXPECT_EQ(params.decaying_step, r.on);
+    EXPECT_EQ(params.auto_stop, r.on);
   }
 }
 

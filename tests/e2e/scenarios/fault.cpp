@@ -75,3 +75,25 @@ SCENARIO(fault_object_result) {
                 "image changed: before " + describe(before) + ", after " + describe(after));
   checks.expect(!gimp_image_is_dirty(img.image), "no undo step is left behind");
 }
+
+// The object procedure fails while it writes the selection, after the kept
+// path went in: the run's guard takes the path out again, and the
+// selection stays the user's.
+SCENARIO(fault_selection_write) {
+  expect_calling_errors();
+  const TestImage img = make_image(120, 100, GIMP_RGB, GIMP_RGB_IMAGE, [](int x, int y, guchar* p) {
+    const bool inside = (x - 60) * (x - 60) + (y - 50) * (y - 50) <= 28 * 28;
+    p[0] = p[1] = p[2] = inside ? 40 : 200;
+  });
+  gimp_image_select_ellipse(img.image, GIMP_CHANNEL_OP_REPLACE, 20, 14, 84, 76);
+  const ImageState before = image_state(img.image);
+  const std::vector<guchar> selection = selection_bytes(img.image);
+  ObjectArguments arguments;
+  arguments.keep_path = 1;
+  const ObjectCall call = call_object(GIMP_RUN_NONINTERACTIVE, img.image, img.layer, arguments);
+  checks.expect(call.status == GIMP_PDB_EXECUTION_ERROR && !call.message.empty(),
+                format("an execution error with a message, got %d", call.status));
+  const ImageState after = image_state(img.image);
+  checks.expect(after == before && selection_bytes(img.image) == selection,
+                "image changed: before " + describe(before) + ", after " + describe(after));
+}

@@ -276,18 +276,28 @@ SCENARIO(object_every_layer_type_is_read) {
 }
 
 SCENARIO(object_offset_layer_selects_in_image_coordinates) {
-  const TestImage img = make_image(200, 170, GIMP_RGB, GIMP_RGB_IMAGE);
-  const gint32 layer =
-      gimp_layer_new(img.image, "Offset", 150, 120, GIMP_RGB_IMAGE, 100, GIMP_LAYER_MODE_NORMAL);
-  gimp_image_insert_layer(img.image, layer, 0, 0);
-  gimp_layer_set_offsets(layer, 30, 25);
-  fill_drawable(layer, [](int x, int y, guchar* p) {
-    p[0] = p[1] = p[2] = Disc{75, 60, 30}.contains(x + 0.5, y + 0.5) ? 40 : 215;
-  });
-  const Disc in_image{105, 85, 30};
-  select_rough_ellipse(img.image, in_image);
-  const TestImage on_layer{img.image, layer};
-  expect_disc_found(checks, on_layer, in_image, "offset layer");
+  // A layer inside a larger canvas, and one at the top of a canvas several
+  // tiles taller: the selection is written strip by strip, and the strips
+  // below the layer must select nothing, not repeat the rows written last.
+  struct Layout {
+    const char* what;
+    int canvas_width, canvas_height, x, y;
+  };
+  for (const Layout& l : {Layout{"offset layer", 200, 170, 30, 25},
+                          Layout{"layer atop a tall canvas", 150, 420, 0, 0}}) {
+    const TestImage img = make_image(l.canvas_width, l.canvas_height, GIMP_RGB, GIMP_RGB_IMAGE);
+    const gint32 layer =
+        gimp_layer_new(img.image, "Offset", 150, 120, GIMP_RGB_IMAGE, 100, GIMP_LAYER_MODE_NORMAL);
+    gimp_image_insert_layer(img.image, layer, 0, 0);
+    gimp_layer_set_offsets(layer, l.x, l.y);
+    fill_drawable(layer, [](int x, int y, guchar* p) {
+      p[0] = p[1] = p[2] = Disc{75, 60, 30}.contains(x + 0.5, y + 0.5) ? 40 : 215;
+    });
+    const Disc in_image{75.0 + l.x, 60.0 + l.y, 30};
+    select_rough_ellipse(img.image, in_image);
+    const TestImage on_layer{img.image, layer};
+    expect_disc_found(checks, on_layer, in_image, l.what);
+  }
 }
 
 SCENARIO(object_keep_path_adds_one_path_and_leaves_the_rest) {
