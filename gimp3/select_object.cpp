@@ -10,6 +10,7 @@
 
 #include "core/geometry/frame_contour.h"
 #include "core/geometry/stroke.h"
+#include "core/image/edge_map.h"
 #include "core/procedures/selected_pixel.h"
 #include "core/procedures/snake_settings.h"
 #include "gimp3/host_progress.h"
@@ -268,6 +269,7 @@ RunOutcome select_object(GimpImage* image, GimpDrawable* drawable, const SnakeSe
   // before that leaves no undo step at all.
   ImageRunGuard guard(image, false);
 
+  GimpProgress progress;
   Outline outline;
   if (!gimp_selection_is_empty(image)) {
     bool cancelled = false;
@@ -279,6 +281,13 @@ RunOutcome select_object(GimpImage* image, GimpDrawable* drawable, const SnakeSe
       return {true, _("No outline could be traced from the selection (too small or too faint): "
                       "the selection is unchanged.")};
     outline = std::move(*from_selection);
+    // GIMP leaves the tracing's progress bar on screen once the tracing has
+    // returned, and its Cancel reaches no one until this run starts a bar
+    // of its own: pressed while the layer is read (seconds on a large
+    // image), it would end nothing. The run takes the bar over now, the
+    // image as it was (the traced path gone, the undo stack thawed), under
+    // its first stage's title, so a Cancel from here on ends the run.
+    progress.init(EDGE_MAP_TITLE);
   } else {
     outline = outline_from_paths(image, guard);
   }
@@ -300,7 +309,6 @@ RunOutcome select_object(GimpImage* image, GimpDrawable* drawable, const SnakeSe
   }
 
   const BlurRequest blur = {flag_exactly_one(settings.gaussian_blur), settings.blur_radius};
-  GimpProgress progress;
   const std::vector<SnakeStatus> statuses = fit_strokes(
       outline.strokes, [drawable, blur] { return read_intensity(drawable, blur); }, settings,
       host_thread_count(), progress);

@@ -123,6 +123,14 @@ gboolean gimp_vectors_stroke_close(gint32 vectors, gint stroke) {
   CHANGE(gimp_vectors_stroke_close, vectors, stroke);
 }
 
+/* Not a change: a run's read of the layer, seconds on a large image, while
+ * which the user may cancel. */
+GeglBuffer *gimp_drawable_get_buffer(gint32 drawable) {
+  GeglBuffer *buffer = NEXT(gimp_drawable_get_buffer)(drawable);
+  noted("gimp_drawable_get_buffer");
+  return buffer;
+}
+
 gboolean gimp_drawable_merge_shadow(gint32 drawable, gboolean undo) {
   CHANGE(gimp_drawable_merge_shadow, drawable, undo);
 }

@@ -7,7 +7,9 @@
  * undo stack frozen then stays frozen for good. The calls are passed on
  * unchanged, but for one: a procedure named in $VILO_PROGRESS_LOG.cancel
  * is not run, and the call comes back cancelled, as it does when the user
- * cancels that procedure's own progress bar. */
+ * cancels that procedure's own progress bar. It also notes when such a call
+ * comes back, and every read of a layer's pixels, marked by whether the
+ * run's own progress bar runs then. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <libgimp/gimp.h>
@@ -80,6 +82,15 @@ gboolean gimp_path_stroke_close(GimpPath *path, gint stroke_id) {
   return NEXT(gimp_path_stroke_close)(path, stroke_id);
 }
 
+/* The long read of a run: while it lasts, a Cancel only ends the run if
+ * the progress bar on screen is the run's own. */
+GeglBuffer *gimp_drawable_get_buffer(GimpDrawable *drawable) {
+  if (gimp_item_is_layer(GIMP_ITEM(drawable)))
+    write_line("layer read",
+               running ? " under the run's progress" : " under no progress of the run's");
+  return NEXT(gimp_drawable_get_buffer)(drawable);
+}
+
 gboolean gimp_drawable_merge_shadow(GimpDrawable *drawable, gboolean undo) {
   note("gimp_drawable_merge_shadow");
   return NEXT(gimp_drawable_merge_shadow)(drawable, undo);
@@ -114,5 +125,6 @@ GimpValueArray *gimp_procedure_run(GimpProcedure *procedure, const gchar *first_
   va_start(args, first_arg_name);
   GimpValueArray *values = gimp_procedure_run_valist(procedure, first_arg_name, args);
   va_end(args);
+  write_line("returned ", name);
   return values;
 }

@@ -631,6 +631,41 @@ def scenario_progress_cancelled_tracing_cancels_the_run():
     os.remove(log + ".cancel")
 
 
+def scenario_progress_is_the_runs_own_once_the_tracing_returns():
+    # GIMP leaves the tracing's progress bar on screen after plug-in-sel2path
+    # has returned, until the run starts a bar of its own: a Cancel pressed
+    # on it meanwhile ends nothing, and the run goes on to change the image.
+    # Reading the layer takes seconds on a large image, so the run's own bar
+    # (whose Cancel ends the run) must be up before it.
+    import os
+    log = os.environ["VILO_PROGRESS_LOG"]
+
+    def ring(image):
+        image.select_ellipse(Gimp.ChannelOps.REPLACE, 24, 16, 84, 74)
+        image.select_ellipse(Gimp.ChannelOps.SUBTRACT, 56, 46, 8, 8)
+
+    #        selection traced                                   export-path
+    cases = (("an ellipse", lambda image: image.select_ellipse(
+                 Gimp.ChannelOps.REPLACE, 24, 16, 84, 74), 0),
+             ("an ellipse, the path kept", lambda image: image.select_ellipse(
+                 Gimp.ChannelOps.REPLACE, 24, 16, 84, 74), 1),
+             ("a ring", ring, 0))
+    for what, select, export_path in cases:
+        image, layer = disc_image()
+        select(image)
+        open(log, "w").close()
+        status = call(BASIC, image, [layer], export_path=export_path)
+        with open(log) as notes:
+            lines = notes.read().splitlines()
+        traced = "returned plug-in-sel2path" in lines
+        after = lines[lines.index("returned plug-in-sel2path") + 1:] if traced else []
+        reads = [line for line in after if line.startswith("layer read")]
+        check(status == Gimp.PDBStatusType.SUCCESS and traced and reads != [],
+              "%s: traced, the layer read and the run done (%s)" % (what, status))
+        check(all(line.endswith("under the run's progress") for line in reads),
+              "%s: the layer is read under the run's own progress: %r" % (what, after))
+
+
 def scenario_drawable_of_another_image_is_a_calling_error():
     image, _ = disc_image()
     other, other_layer = disc_image()

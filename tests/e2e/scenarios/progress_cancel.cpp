@@ -82,6 +82,10 @@ SCENARIO(progress_cancel_leaves_the_image_as_it_was_or_the_run_finishes) {
   } cases[] = {
       {"snake, cancelled while it computes", false, Start::selection, 1, "gimp_progress_update",
        true},
+      // The tracing's bar stays on screen once it has returned, deaf until
+      // the run shows its own: the run must have taken it over by the read.
+      {"snake, cancelled as it reads the layer after the tracing", false, Start::selection, 0,
+       "gimp_drawable_get_buffer", true},
       {"snake, cancelled as it tries its result", false, Start::selection, 1,
        "gimp_vectors_to_selection", false},
       {"snake from the frame, cancelled as it adds its path", false, Start::frame, 0,
