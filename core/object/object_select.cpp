@@ -240,6 +240,7 @@ ObjectResult select_object_region(const ObjectImage& image, const ObjectStart& s
   // share of the whole start yet no speck beside the part drawn around it.
   // A start of one part measures them by itself, as before.
   const int64_t part_area = largest_part(wk.start, wk.w, wk.h);
+  const StartParts parts = start_parts(wk.start, wk.w, wk.h);
   Features all, fine;
   {
     const LabPlanes lab = lab_planes(wk.image, threads);
@@ -253,6 +254,11 @@ ObjectResult select_object_region(const ObjectImage& image, const ObjectStart& s
   std::vector<uint8_t> mask = wk.start;
   Models looks;
   if (!contour_stage({wk, all, params, part_area}, observer, mask, looks)) return cancelled();
+  // A part whose outline vanished (too small on the working copy for an
+  // outline to hold, or only a speck left of it) goes to the cut as drawn,
+  // as the whole start does when every outline vanishes: left out, it would
+  // lie beyond the cut's reach of the others and its object be lost.
+  restore_lost_parts(mask, wk.start, parts);
 
   observer.stage(ObjectStage::cut, 0.f);
   CutOutcome cut;

@@ -97,4 +97,40 @@ int64_t largest_part(const std::vector<uint8_t>& mask, int32_t w, int32_t h) {
   return in.size.empty() ? 0 : *std::max_element(in.size.begin(), in.size.end());
 }
 
+StartParts start_parts(const std::vector<uint8_t>& start, int32_t w, int32_t h) {
+  const Parts in = find_parts(start, w, h, 1, true);
+  StartParts sp;
+  sp.area = in.size;
+  sp.nearest.assign(start.size(), -1);
+  for (size_t r = 0; r < in.runs.size(); ++r)
+    std::fill_n(sp.nearest.begin() + static_cast<ptrdiff_t>(in.runs[r].y) * w + in.runs[r].x0,
+                in.runs[r].x1 - in.runs[r].x0, in.part[r]);
+  // Breadth first from every start pixel, in pixel order.
+  std::vector<size_t> queue;
+  queue.reserve(start.size());
+  for (size_t i = 0; i < start.size(); ++i)
+    if (sp.nearest[i] >= 0) queue.push_back(i);
+  for (size_t q = 0; q < queue.size(); ++q) {
+    const size_t i = queue[q];
+    const int32_t x = static_cast<int32_t>(i % w), y = static_cast<int32_t>(i / w);
+    for (int32_t v = std::max(0, y - 1); v <= std::min(h - 1, y + 1); ++v)
+      for (int32_t u = std::max(0, x - 1); u <= std::min(w - 1, x + 1); ++u) {
+        const size_t j = static_cast<size_t>(v) * w + u;
+        if (sp.nearest[j] >= 0) continue;
+        sp.nearest[j] = sp.nearest[i];
+        queue.push_back(j);
+      }
+  }
+  return sp;
+}
+
+void restore_lost_parts(std::vector<uint8_t>& mask, const std::vector<uint8_t>& start,
+                        const StartParts& parts) {
+  std::vector<uint8_t> kept(parts.area.size(), 0);
+  for (size_t i = 0; i < mask.size(); ++i)
+    if (mask[i]) kept[parts.nearest[i]] = 1;
+  for (size_t i = 0; i < mask.size(); ++i)
+    if (start[i] && !kept[parts.nearest[i]]) mask[i] = 1;
+}
+
 }  // namespace vilo::object
