@@ -19,7 +19,6 @@ bool contour_stage(const ContourStageInput& in, ObjectObserver& observer,
   ms.tension = 0.3f, ms.rigidity = 0.3f, ms.kappa = 2.0f;
   const std::vector<double> taps = smoothing_taps(ms.tension, ms.rigidity);
   const int max_iter = static_cast<int>(250 * (0.5f + in.params.effort));
-  const int64_t min_part = std::max<int64_t>(9, in.part_area / 500);
   std::vector<Ring> rings = outer_rings(trace_mask(as_byte_mask(mask, wk.w, wk.h)));
   Distances dist = distances(wk, mask);
   models = learn(wk, in.features, mask, dist, nullptr);
@@ -40,7 +39,7 @@ bool contour_stage(const ContourStageInput& in, ObjectObserver& observer,
     for (Ring& r : rings) step_ring(r.points, force->field(), ms, taps);
     if (it % 10) continue;
     std::vector<uint8_t> now = fill_positive(rings, wk.w, wk.h);
-    if (clean_mask(now, wk.w, wk.h, min_part, INT64_MAX) == 0) {
+    if (clean_mask(now, wk.w, wk.h, in.parts, true) == 0) {
       mask.assign(wk.size(), 0);
       return true;
     }

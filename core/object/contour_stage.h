@@ -9,6 +9,7 @@
 #include "core/object/features.h"
 #include "core/object/learning.h"
 #include "core/object/object_select.h"
+#include "core/object/regions.h"
 #include "core/object/working_copy.h"
 
 namespace vilo::object {
@@ -17,8 +18,7 @@ struct ContourStageInput {
   const Work& wk;
   const Features& features;  // colour and texture
   const ObjectParams& params;
-  // Working pixels of the start's largest part, by which specks are measured.
-  int64_t part_area = 0;
+  const StartParts& parts;  // of the start, by which specks are measured
 };
 
 // `mask` holds the start and becomes the final mask (all 0 when the object

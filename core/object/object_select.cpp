@@ -88,7 +88,9 @@ bool encloses_brushed(const Ring& ring, const Extent& e, const std::vector<Hint>
 // part, background in a hole) stays however small: brushed pixels are hard,
 // and a dot brushed on a small detached part is no speck to the user.
 // `hints` (null, or width * height) are the drawable's, as the rings are.
-std::vector<Ring> without_specks(std::vector<Ring> rings, double min_part, double min_hole,
+// min_part and min_hole are each ring's own.
+std::vector<Ring> without_specks(std::vector<Ring> rings, const std::vector<double>& min_part,
+                                 const std::vector<double>& min_hole,
                                  const std::vector<Hint>* hints, int32_t width, int32_t height) {
   std::vector<Extent> ex;
   ex.reserve(rings.size());
@@ -106,13 +108,16 @@ std::vector<Ring> without_specks(std::vector<Ring> rings, double min_part, doubl
   if (hints)
     for (size_t i = 0; i < rings.size(); ++i) {
       const bool outer = ex[i].area < 0;
-      if (outer ? -ex[i].area < min_part : ex[i].area < min_hole)
+      if (outer ? -ex[i].area < min_part[i] : ex[i].area < min_hole[i])
         brushed[i] = encloses_brushed(rings[i], ex[i], *hints, width, height,
                                       outer ? Hint::object : Hint::background);
     }
   std::vector<size_t> specks;
   for (size_t i = 0; i < rings.size(); ++i)
-    if (ex[i].area < 0 && -ex[i].area < min_part && !brushed[i]) specks.push_back(i);
+    if (ex[i].area < 0 && -ex[i].area < min_part[i] && !brushed[i]) specks.push_back(i);
+  // No hole as large as the largest speck measure lies inside a speck.
+  const double any_speck =
+      min_part.empty() ? 0 : *std::max_element(min_part.begin(), min_part.end());
   auto in_a_speck = [&](size_t hole) {
     const Extent& h = ex[hole];
     for (size_t s : specks) {
@@ -125,9 +130,9 @@ std::vector<Ring> without_specks(std::vector<Ring> rings, double min_part, doubl
   };
   std::vector<uint8_t> keep(rings.size());
   for (size_t i = 0; i < rings.size(); ++i)
-    keep[i] = ex[i].area < 0 ? -ex[i].area >= min_part || brushed[i]
-                             : (ex[i].area >= min_hole || brushed[i]) &&
-                                   (ex[i].area >= min_part || !in_a_speck(i));
+    keep[i] = ex[i].area < 0 ? -ex[i].area >= min_part[i] || brushed[i]
+                             : (ex[i].area >= min_hole[i] || brushed[i]) &&
+                                   (ex[i].area >= any_speck || !in_a_speck(i));
   // A brushed part inside a pin-hole that goes is object already, the hole
   // filled in around it: kept, its ring would lie inside the part's without
   // a hole between, which a path filled even-odd (GIMP's path to selection)
@@ -235,11 +240,12 @@ ObjectResult select_object_region(const ObjectImage& image, const ObjectStart& s
     start_area = 0;
     for (uint8_t v : wk.start) start_area += v;
   }
-  // Specks and pin-holes are measured by the largest part of the start, not
-  // by the whole: a start of many parts outlines many objects, each a small
-  // share of the whole start yet no speck beside the part drawn around it.
-  // A start of one part measures them by itself, as before.
-  const int64_t part_area = largest_part(wk.start, wk.w, wk.h);
+  // Specks and pin-holes are measured by the part of the start nearest to
+  // them, not by the whole nor by its largest part: a start of many parts
+  // outlines many objects, and a small part's object is a speck beside a
+  // large part, not beside the part drawn around it. A start of one part
+  // measures them by itself, as before.
+  const StartParts parts = start_parts(wk.start, wk.w, wk.h);
   Features all, fine;
   {
     const LabPlanes lab = lab_planes(wk.image, threads);
@@ -252,15 +258,18 @@ ObjectResult select_object_region(const ObjectImage& image, const ObjectStart& s
   observer.stage(ObjectStage::contour, 0.f);
   std::vector<uint8_t> mask = wk.start;
   Models looks;
-  if (!contour_stage({wk, all, params, part_area}, observer, mask, looks)) return cancelled();
+  if (!contour_stage({wk, all, params, parts}, observer, mask, looks)) return cancelled();
+  // A part whose outline vanished (too small on the working copy for an
+  // outline to hold, or only a speck left of it) goes to the cut as drawn,
+  // as the whole start does when every outline vanishes: left out, it would
+  // lie beyond the cut's reach of the others and its object be lost.
+  restore_lost_parts(mask, wk.start, parts);
 
   observer.stage(ObjectStage::cut, 0.f);
   CutOutcome cut;
   if (!cut_stage({wk, all, fine, params}, observer, mask, looks, cut)) return cancelled();
   std::vector<uint8_t>& labels = cut.labels;
-  const int64_t min_part = std::max<int64_t>(9, part_area / 500);
-  int64_t cut_area =
-      clean_mask(labels, wk.w, wk.h, min_part, std::max<int64_t>(9, part_area / 2000));
+  int64_t cut_area = clean_mask(labels, wk.w, wk.h, parts, false);
   // Almost nothing stood out: keep the start, decided again nowhere at full
   // size (only hints still count). Its pixels the models would not call
   // object (all of them, on a featureless image) are no gap the cut bridged,
@@ -324,11 +333,25 @@ ObjectResult select_object_region(const ObjectImage& image, const ObjectStart& s
   // Traced with its parts counted as the speck measure counts them, with
   // their diagonal neighbours: one pixel at a time, a line one pixel wide at
   // 45 degrees falls apart into specks.
+  // Each ring is measured as working pixels are, by the largest start part
+  // nearest to any of its points.
   auto rings_of = [&](const ByteMask& full) {
-    return without_specks(trace_mask(full, Diagonals::join_ties).rings,
-                          std::max(9.0, static_cast<double>(part_area) / 500 * px_area),
-                          std::max(9.0, static_cast<double>(part_area) / 2000 * px_area),
-                          hints, w, h);
+    std::vector<Ring> rings = trace_mask(full, Diagonals::join_ties).rings;
+    std::vector<double> min_part, min_hole;
+    for (const Ring& r : rings) {
+      int64_t by = 0;
+      for (const Point& p : r.points) {
+        const auto at = [](double v, double scale, int32_t last) {
+          return std::clamp(static_cast<int32_t>(std::floor(v * scale)), 0, last);
+        };
+        const int32_t x = at(p.x - wk.crop.x, wk.sx, wk.w - 1);
+        const int32_t y = at(p.y - wk.crop.y, wk.sy, wk.h - 1);
+        by = std::max(by, parts.area_at(static_cast<size_t>(y) * wk.w + x));
+      }
+      min_part.push_back(std::max(9.0, static_cast<double>(by) / 500 * px_area));
+      min_hole.push_back(std::max(9.0, static_cast<double>(by) / 2000 * px_area));
+    }
+    return without_specks(std::move(rings), min_part, min_hole, hints, w, h);
   };
   const ByteMask full = carried(labels, !kept_start);
   if (observer.cancelled()) return cancelled();

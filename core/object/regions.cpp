@@ -92,9 +92,68 @@ int64_t clean_mask(std::vector<uint8_t>& mask, int32_t w, int32_t h, int64_t min
   return area;
 }
 
-int64_t largest_part(const std::vector<uint8_t>& mask, int32_t w, int32_t h) {
+StartParts start_parts(const std::vector<uint8_t>& start, int32_t w, int32_t h) {
+  const Parts in = find_parts(start, w, h, 1, true);
+  StartParts sp;
+  sp.area = in.size;
+  sp.nearest.assign(start.size(), -1);
+  for (size_t r = 0; r < in.runs.size(); ++r)
+    std::fill_n(sp.nearest.begin() + static_cast<ptrdiff_t>(in.runs[r].y) * w + in.runs[r].x0,
+                in.runs[r].x1 - in.runs[r].x0, in.part[r]);
+  // Breadth first from every start pixel, in pixel order.
+  std::vector<size_t> queue;
+  queue.reserve(start.size());
+  for (size_t i = 0; i < start.size(); ++i)
+    if (sp.nearest[i] >= 0) queue.push_back(i);
+  for (size_t q = 0; q < queue.size(); ++q) {
+    const size_t i = queue[q];
+    const int32_t x = static_cast<int32_t>(i % w), y = static_cast<int32_t>(i / w);
+    for (int32_t v = std::max(0, y - 1); v <= std::min(h - 1, y + 1); ++v)
+      for (int32_t u = std::max(0, x - 1); u <= std::min(w - 1, x + 1); ++u) {
+        const size_t j = static_cast<size_t>(v) * w + u;
+        if (sp.nearest[j] >= 0) continue;
+        sp.nearest[j] = sp.nearest[i];
+        queue.push_back(j);
+      }
+  }
+  return sp;
+}
+
+void restore_lost_parts(std::vector<uint8_t>& mask, const std::vector<uint8_t>& start,
+                        const StartParts& parts) {
+  std::vector<uint8_t> kept(parts.area.size(), 0);
+  for (size_t i = 0; i < mask.size(); ++i)
+    if (mask[i]) kept[parts.nearest[i]] = 1;
+  for (size_t i = 0; i < mask.size(); ++i)
+    if (start[i] && !kept[parts.nearest[i]]) mask[i] = 1;
+}
+
+int64_t clean_mask(std::vector<uint8_t>& mask, int32_t w, int32_t h, const StartParts& by,
+                   bool all_holes) {
+  // Per part of p: the largest start part nearest to any of its pixels.
+  auto measures = [&](const Parts& p) {
+    std::vector<int64_t> m(p.size.size(), 0);
+    for (size_t r = 0; r < p.runs.size(); ++r) {
+      int64_t& most = m[p.part[r]];
+      const size_t row = static_cast<size_t>(p.runs[r].y) * w;
+      for (int32_t x = p.runs[r].x0; x < p.runs[r].x1; ++x)
+        most = std::max(most, by.area_at(row + x));
+    }
+    return m;
+  };
   const Parts in = find_parts(mask, w, h, 1, true);
-  return in.size.empty() ? 0 : *std::max_element(in.size.begin(), in.size.end());
+  const std::vector<int64_t> in_by = measures(in);
+  for (size_t r = 0; r < in.runs.size(); ++r)
+    if (in.size[in.part[r]] < least_part(in_by[in.part[r]])) fill_run(mask, w, in.runs[r], 0);
+  const Parts out = find_parts(mask, w, h, 0, false);
+  const std::vector<int64_t> out_by = all_holes ? std::vector<int64_t>() : measures(out);
+  for (size_t r = 0; r < out.runs.size(); ++r)
+    if (!out.border[out.part[r]] &&
+        (all_holes || out.size[out.part[r]] < least_hole(out_by[out.part[r]])))
+      fill_run(mask, w, out.runs[r], 1);
+  int64_t area = 0;
+  for (uint8_t v : mask) area += v;
+  return area;
 }
 
 }  // namespace vilo::object

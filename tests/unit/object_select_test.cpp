@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/object/outline.h"
 #include "object_scenes.h"
@@ -111,6 +112,104 @@ TEST(SelectObjectRegion, ManySmallPartsEachInAStartOfItsOwnAllComeBack) {
     for (const Ring& ring : r.outline.rings) parts += ring_area(ring) < 0;
     EXPECT_EQ(parts, per_side * per_side);
     EXPECT_GE(iou(r.coverage, s.truth), 0.97) << per_side << " x " << per_side << " parts";
+  }
+}
+
+TEST(SelectObjectRegion, EachPartOfTheStartKeepsItsObject) {
+  // Parts of the start spread over a layer that makes the working copy
+  // coarser than the drawable (two to four drawable pixels to a working
+  // one), each a square around a dark square of its own.
+  // A part a few working pixels across is too small for its outline to
+  // hold in the contour stage: it vanished there, and with outlines left in
+  // the other parts the cut did not start again from the start, but held
+  // the vanished part's pixels as ground, out of its reach: its object was
+  // lost.
+  // Beside a large part (600 px a side), the object of a small one (16 px
+  // in 30) was a speck of the large part (under 1/500 of its 360000 px),
+  // and went, its part with it; in a hole of the large part too. A dark dot
+  // in the large part's own ground is a speck of it still.
+  struct Square {
+    double cx, cy, side;
+    bool has(double x, double y) const {
+      return std::abs(x - cx) < side / 2 && std::abs(y - cy) < side / 2;
+    }
+  };
+  struct Part {
+    Square drawn, object;
+    double hole = 0;  // side of a square hole through the part, 40 px more through its object
+  };
+  struct Case {
+    int line;
+    std::vector<Part> parts;
+    std::vector<Square> specks;  // dark, but no object
+  };
+  const int32_t w = 1500, h = 1000;
+  // Three parts whose outlines hold, and one more.
+  auto with = [](Part more) {
+    return std::vector<Part>{{{1000, 200, 60}, {1000, 200, 40}},
+                             {{1350, 850, 60}, {1350, 850, 40}},
+                             {{1000, 800, 60}, {1000, 800, 40}},
+                             more};
+  };
+  // A large part and four small ones.
+  auto large = [](Part big) {
+    std::vector<Part> parts{big};
+    for (const double cx : {1000., 1350.})
+      for (const double cy : {200., 800.}) parts.push_back({{cx, cy, 30}, {cx, cy, 16}});
+    return parts;
+  };
+  std::vector<Part> in_its_hole = large({{400, 500, 600}, {400, 500, 480}, 200});
+  in_its_hole.push_back({{400, 500, 30}, {400, 500, 16}});
+  const std::vector<Case> cases = {
+      {__LINE__, with({{1200, 500, 12}, {1200, 500, 8}}), {}},
+      {__LINE__, with({{1200, 500, 16}, {1200, 500, 10}}), {}},
+      {__LINE__, with({{1200, 500, 24}, {1200, 500, 16}}), {}},
+      {__LINE__, large({{400, 500, 600}, {400, 500, 480}}), {{130, 230, 10}}},
+      {__LINE__, in_its_hole, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const auto in = [&](double x, double y, bool drawn) {
+      return std::any_of(c.parts.begin(), c.parts.end(), [&](const Part& p) {
+        const Square hole{p.drawn.cx, p.drawn.cy, p.hole + (drawn ? 0 : 40)};
+        return (drawn ? p.drawn : p.object).has(x, y) && !(p.hole > 0 && hole.has(x, y));
+      });
+    };
+    const auto speck = [&](double x, double y) {
+      return std::any_of(c.specks.begin(), c.specks.end(),
+                         [&](const Square& s) { return s.has(x, y); });
+    };
+    const Scene s = paint(w, h, 0.15f, 0.85f, 0.03f,
+                          [&](double x, double y) { return in(x, y, false) || speck(x, y); });
+    ObjectStart start{{w, h, std::vector<uint8_t>(static_cast<size_t>(w) * h)}, false};
+    for (int32_t y = 0; y < h; ++y)
+      for (int32_t x = 0; x < w; ++x)
+        start.inside.values[static_cast<size_t>(y) * w + x] = in(x + 0.5, y + 0.5, true) ? 255 : 0;
+    const ObjectResult r = select_object_region(s.image, start, nullptr, {}, 4);
+    ASSERT_EQ(r.status, ObjectStatus::done);
+    // Each part on its own: what it selects is its object.
+    for (const Part& p : c.parts) {
+      const Square& d = p.drawn;
+      int64_t both = 0, either = 0;
+      for (int32_t y = std::max(0, static_cast<int32_t>(d.cy - d.side)); y < d.cy + d.side && y < h;
+           ++y)
+        for (int32_t x = std::max(0, static_cast<int32_t>(d.cx - d.side));
+             x < d.cx + d.side && x < w; ++x) {
+          const bool got = r.coverage.values[static_cast<size_t>(y) * w + x] >= 128;
+          const bool want = in(x + 0.5, y + 0.5, false);
+          both += got && want, either += got || want;
+        }
+      EXPECT_GE(static_cast<double>(both) / static_cast<double>(either), 0.95)
+          << "the part of " << d.side << " px at " << d.cx << ", " << d.cy << ": " << both
+          << " px of its object selected, " << either << " of either";
+    }
+    for (const Square& d : c.specks) {
+      int64_t got = 0;
+      for (int32_t y = static_cast<int32_t>(d.cy - d.side); y < d.cy + d.side; ++y)
+        for (int32_t x = static_cast<int32_t>(d.cx - d.side); x < d.cx + d.side; ++x)
+          got += r.coverage.values[static_cast<size_t>(y) * w + x] >= 128;
+      EXPECT_EQ(got, 0) << "the speck at " << d.cx << ", " << d.cy;
+    }
   }
 }
 

@@ -114,6 +114,25 @@ SCENARIO(object_parts_and_holes_come_back_and_the_kept_path_selects_them_again) 
                 (in_disc(x, y, 70, 120, 39) && !in_disc(x, y, 70, 120, 11));
        },
        4, -30, 20},
+      // Squares of 16 px, each in a part of 30 of its own, beside a part of
+      // 600 (and one in its hole): each is under 1/500 of the large part,
+      // and no speck beside the part drawn around it.
+      {"small parts beside a large one and in its hole", 1500, 1000,
+       [](double x, double y) {
+         bool small = in_box(x, y, 392, 492, 408, 508);
+         for (const double cx : {1000., 1350.})
+           for (const double cy : {200., 800.})
+             small = small || in_box(x, y, cx - 8, cy - 8, cx + 8, cy + 8);
+         return small || (in_box(x, y, 160, 260, 640, 740) && !in_box(x, y, 280, 380, 520, 620));
+       },
+       [](double x, double y) {
+         bool small = in_box(x, y, 385, 485, 415, 515);
+         for (const double cx : {1000., 1350.})
+           for (const double cy : {200., 800.})
+             small = small || in_box(x, y, cx - 15, cy - 15, cx + 15, cy + 15);
+         return small || (in_box(x, y, 100, 200, 700, 800) && !in_box(x, y, 300, 400, 500, 600));
+       },
+       7},
   };
   for (const Case& c : cases) {
     const TestImage img = make_image(c.width, c.height, GIMP_RGB, GIMP_RGB_IMAGE);
