@@ -1,0 +1,78 @@
+// How many threads a run of the engine takes when the process may run on
+// fewer cores than the machine has (started under taskset, in a container's
+// cpuset): threads past those cores only wait on each other and on the
+// workers' spinning, so a run asked for 8 threads on 1 core took 1.7 times
+// as long as one on a single thread.
+
+#include <gtest/gtest.h>
+
+#ifdef __linux__
+#include <sched.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <iterator>
+
+#include "core/object/object_select.h"
+#include "tests/unit/object_scenes.h"
+
+namespace {
+
+using namespace vilo::object;
+
+// The threads of this process just now.
+int live_threads() {
+  const std::filesystem::directory_iterator tasks("/proc/self/task");
+  return static_cast<int>(std::distance(begin(tasks), end(tasks)));
+}
+
+// Counts the process's threads at every stage and contour of a run.
+struct ThreadCounter final : ObjectObserver {
+  int most = 0;
+  void stage(ObjectStage, float) override { most = std::max(most, live_threads()); }
+  void contour(const ObjectOutline&) override { most = std::max(most, live_threads()); }
+};
+
+// Confines the calling thread (and the threads it starts) to the first
+// `cores` of the cores it may use now, for the object's life.
+class Confined {
+ public:
+  explicit Confined(int cores) {
+    sched_getaffinity(0, sizeof(before_), &before_);
+    cpu_set_t fewer;
+    CPU_ZERO(&fewer);
+    for (int cpu = 0, kept = 0; cpu < CPU_SETSIZE && kept < cores; ++cpu) {
+      if (CPU_ISSET(cpu, &before_)) CPU_SET(cpu, &fewer), ++kept;
+    }
+    ok_ = CPU_COUNT(&before_) >= cores && sched_setaffinity(0, sizeof(fewer), &fewer) == 0;
+  }
+  ~Confined() { sched_setaffinity(0, sizeof(before_), &before_); }
+  bool ok() const { return ok_; }
+
+ private:
+  cpu_set_t before_;
+  bool ok_ = false;
+};
+
+}  // namespace
+
+TEST(ObjectThreads, ARunTakesNoMoreThreadsThanTheCoresItMayRunOn) {
+  const object_scenes::Scene scene =
+      object_scenes::paint(240, 180, 0.2f, 0.8f, 0.02f, object_scenes::disc(120, 90, 50));
+  const ObjectStart start{object_scenes::ellipse_start(240, 180, 120, 90, 70, 62), false};
+  for (const int cores : {1, 2}) {
+    SCOPED_TRACE(testing::Message() << cores << " core(s), 8 threads asked");
+    const Confined confined(cores);
+    if (!confined.ok()) {
+      GTEST_SKIP() << "cannot confine the test to " << cores << " core(s)";
+    }
+    const int before = live_threads();
+    ThreadCounter counter;
+    const ObjectResult r = select_object_region(scene.image, start, nullptr, {}, 8, counter);
+    ASSERT_EQ(r.status, ObjectStatus::done);
+    EXPECT_LE(counter.most - before, cores - 1);
+    EXPECT_GT(object_scenes::iou(r.coverage, scene.truth), 0.95);
+  }
+}
+
+#endif  // __linux__
