@@ -1,8 +1,9 @@
-// How many threads a run of the engine takes when the process may run on
-// fewer cores than the machine has (started under taskset, in a container's
-// cpuset): threads past those cores only wait on each other and on the
-// workers' spinning, so a run asked for 8 threads on 1 core took 1.7 times
-// as long as one on a single thread.
+// How many threads a run of the engine and the snake's diffusion take when
+// the process may run on fewer cores than asked for (started under taskset,
+// in a container's cpuset, a setting above the cores): threads past those
+// cores only wait on each other, so a run of the engine asked for 8 threads
+// on 1 core took 1.7 times as long as one on a single thread, and the
+// diffusion with 64 threads on 4 cores 2.3 times as long as with 4.
 
 #include <gtest/gtest.h>
 
@@ -10,9 +11,11 @@
 #include <sched.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <iterator>
 
+#include "core/image/gvf.h"
 #include "core/object/object_select.h"
 #include "tests/unit/object_scenes.h"
 
@@ -31,6 +34,13 @@ struct ThreadCounter final : ObjectObserver {
   int most = 0;
   void stage(ObjectStage, float) override { most = std::max(most, live_threads()); }
   void contour(const ObjectOutline&) override { most = std::max(most, live_threads()); }
+};
+
+// Counts the process's threads at every step the diffusion reports.
+struct ThreadCountingProgress final : Progress {
+  int most = 0;
+  void init(const char*) override {}
+  void update(double) override { most = std::max(most, live_threads()); }
 };
 
 // Confines the calling thread (and the threads it starts) to the first
@@ -56,7 +66,7 @@ class Confined {
 
 }  // namespace
 
-TEST(ObjectThreads, ARunTakesNoMoreThreadsThanTheCoresItMayRunOn) {
+TEST(Threads, ARunTakesNoMoreThreadsThanTheCoresItMayRunOn) {
   const object_scenes::Scene scene =
       object_scenes::paint(240, 180, 0.2f, 0.8f, 0.02f, object_scenes::disc(120, 90, 50));
   const ObjectStart start{object_scenes::ellipse_start(240, 180, 120, 90, 70, 62), false};
@@ -72,6 +82,34 @@ TEST(ObjectThreads, ARunTakesNoMoreThreadsThanTheCoresItMayRunOn) {
     ASSERT_EQ(r.status, ObjectStatus::done);
     EXPECT_LE(counter.most - before, cores - 1);
     EXPECT_GT(object_scenes::iou(r.coverage, scene.truth), 0.95);
+  }
+}
+
+TEST(Threads, TheSnakesDiffusionTakesNoMoreThreadsThanTheCoresItMayRunOn) {
+  // Tall enough for a band per thread asked.
+  VectorGrid gradient = VectorGrid::uninitialized(48, 1200);
+  for (int32_t x = 0; x < gradient.width(); ++x)
+    for (int32_t y = 0; y < gradient.height(); ++y)
+      gradient.column(x)[y] = {std::sin(0.3 * x + 0.01 * y), std::cos(0.05 * y - 0.2 * x)};
+  NoProgress quiet;
+  const VectorGrid alone = gvf_field(gradient, 10, 0.2, quiet, 1);
+  for (const int cores : {1, 2}) {
+    SCOPED_TRACE(testing::Message() << cores << " core(s), 64 threads asked");
+    const Confined confined(cores);
+    if (!confined.ok()) {
+      GTEST_SKIP() << "cannot confine the test to " << cores << " core(s)";
+    }
+    const int before = live_threads();
+    ThreadCountingProgress counter;
+    const VectorGrid field = gvf_field(gradient, 10, 0.2, counter, 64);
+    EXPECT_GT(counter.most, 0) << "the diffusion reported no step";
+    EXPECT_LE(counter.most - before, cores - 1);
+    bool same = true;
+    for (int32_t x = 0; x < field.width(); ++x)
+      for (int32_t y = 0; y < field.height(); ++y)
+        same = same && field.column(x)[y].x == alone.column(x)[y].x &&
+               field.column(x)[y].y == alone.column(x)[y].y;
+    EXPECT_TRUE(same) << "the field depends on the thread count";
   }
 }
 
