@@ -14,6 +14,7 @@
 #include <cmath>
 #include <filesystem>
 #include <iterator>
+#include <thread>
 
 #include "core/image/gvf.h"
 #include "core/object/object_select.h"
@@ -27,6 +28,14 @@ using namespace vilo::object;
 int live_threads() {
   const std::filesystem::directory_iterator tasks("/proc/self/task");
   return static_cast<int>(std::distance(begin(tasks), end(tasks)));
+}
+
+// The threads of this process before a run: a thread is made and joined
+// first, since a sanitizer starts a thread of its own with the first one a
+// process makes.
+int threads_before() {
+  std::thread([] {}).join();
+  return live_threads();
 }
 
 // Counts the process's threads at every stage and contour of a run.
@@ -76,7 +85,7 @@ TEST(Threads, ARunTakesNoMoreThreadsThanTheCoresItMayRunOn) {
     if (!confined.ok()) {
       GTEST_SKIP() << "cannot confine the test to " << cores << " core(s)";
     }
-    const int before = live_threads();
+    const int before = threads_before();
     ThreadCounter counter;
     const ObjectResult r = select_object_region(scene.image, start, nullptr, {}, 8, counter);
     ASSERT_EQ(r.status, ObjectStatus::done);
@@ -99,7 +108,7 @@ TEST(Threads, TheSnakesDiffusionTakesNoMoreThreadsThanTheCoresItMayRunOn) {
     if (!confined.ok()) {
       GTEST_SKIP() << "cannot confine the test to " << cores << " core(s)";
     }
-    const int before = live_threads();
+    const int before = threads_before();
     ThreadCountingProgress counter;
     const VectorGrid field = gvf_field(gradient, 10, 0.2, counter, 64);
     EXPECT_GT(counter.most, 0) << "the diffusion reported no step";
