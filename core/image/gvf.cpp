@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/image/sweep_plan.h"
+#include "core/object/parallel.h"
 
 // The step of gvf.h, cell by cell, as the plain transcription in
 // tests/reference/straightforward.h makes it; the unit tests hold this
@@ -589,7 +590,13 @@ void diffuse(const VectorGrid& source, VectorGrid& target, const VectorGrid& gra
     progress.update(static_cast<double>(reported) / iterations);
 }
 
-int usable_threads(int threads) { return std::clamp(threads, 1, 64); }
+// Threads past the cores the process may run on only yield to each other
+// while they wait for the band before: on 4 cores, 64 threads (the most a
+// user may set) took 2.3 times as long as 4.
+int usable_threads(int threads) {
+  const int cores = vilo::object::usable_cores();
+  return std::clamp(threads, 1, cores > 0 ? std::min(cores, 64) : 64);
+}
 
 }  // namespace
 

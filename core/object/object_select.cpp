@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <thread>
 #include <vector>
 
 #include "core/object/contour_stage.h"
@@ -186,9 +185,10 @@ ObjectResult select_object_region(const ObjectImage& image, const ObjectStart& s
     return refused(N_("The start does not match the image"));
   if (hints && hints->size() != n) return refused(N_("The hints do not match the image"));
   // Threads past the cores only wait on each other (a setting of twice the
-  // cores makes a run twice as slow); where the cores are not known, as many
-  // as asked.
-  const int cores = static_cast<int>(std::thread::hardware_concurrency());
+  // cores makes a run twice as slow); the cores are those this process may
+  // run on, which may be fewer than the machine has. Where they are not
+  // known, as many as asked.
+  const int cores = usable_cores();
   threads = std::max(threads, 1);
   if (cores > 0) threads = std::min(threads, cores);
   const PoolScope workers(threads);  // one set of threads for every pass of this run

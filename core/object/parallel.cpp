@@ -4,6 +4,10 @@
 #include <chrono>
 #include <utility>
 
+#ifdef __linux__
+#include <sched.h>
+#endif
+
 namespace vilo::object {
 namespace {
 thread_local WorkerPool* innermost = nullptr;
@@ -42,8 +46,8 @@ WorkerPool::WorkerPool(int threads) {
   threads = std::min(threads, (1 << kCountBits) - 1);
   // More threads than cores: a spinning thread would hold a core that one
   // with work needs, so they all sleep at once.
-  const unsigned cores = std::thread::hardware_concurrency();
-  spin_ = cores == 0 || static_cast<unsigned>(threads) <= cores;
+  const int cores = usable_cores();
+  spin_ = cores == 0 || threads <= cores;
   // A thread the system refuses makes the pool smaller: what a task computes
   // does not depend on how many threads share it.
   try {
@@ -146,5 +150,16 @@ PoolScope::PoolScope(int threads) : pool_(threads), previous_(innermost) { inner
 PoolScope::~PoolScope() { innermost = previous_; }
 
 WorkerPool* current_pool() { return innermost; }
+
+int usable_cores() {
+#ifdef __linux__
+  cpu_set_t allowed;
+  if (sched_getaffinity(0, sizeof(allowed), &allowed) == 0) {
+    const int count = CPU_COUNT(&allowed);
+    if (count > 0) return count;
+  }
+#endif
+  return static_cast<int>(std::thread::hardware_concurrency());
+}
 
 }  // namespace vilo::object

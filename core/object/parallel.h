@@ -73,6 +73,11 @@ class PoolScope {
 // The pool of the innermost PoolScope on this thread, or null.
 WorkerPool* current_pool();
 
+// The cores this thread may run on: its CPU affinity where the system tells
+// it (a process started under taskset or in a container's cpuset may use
+// fewer than the machine has), else all the machine's; 0 when not known.
+int usable_cores();
+
 // worker(t) for every t in [0, n), t = 0 on the calling thread: on the
 // scope's pool when it has room, else on threads started for the call.
 // An exception thrown by any of them (memory running out) comes out here
