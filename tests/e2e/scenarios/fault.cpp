@@ -9,6 +9,14 @@
 
 namespace {
 
+// A dark disc on a light ground: each failing run has an object to find.
+TestImage disc_image() {
+  return make_image(120, 100, GIMP_RGB, GIMP_RGB_IMAGE, [](int x, int y, guchar* p) {
+    const bool inside = (x - 60) * (x - 60) + (y - 50) * (y - 50) <= 28 * 28;
+    p[0] = p[1] = p[2] = inside ? 40 : 200;
+  });
+}
+
 void expect_failed_run_leaves_the_image(Checks& checks) {
   // GIMP 2.10 prints a failed call with its message under "Calling error".
   expect_calling_errors();
@@ -17,11 +25,7 @@ void expect_failed_run_leaves_the_image(Checks& checks) {
   // The run starts from the user's stroke closed: an open one must stay open.
   for (bool closed : {true, false}) {
     const char* what = closed ? "closed stroke" : "open stroke";
-    const TestImage img =
-        make_image(120, 100, GIMP_RGB, GIMP_RGB_IMAGE, [](int x, int y, guchar* p) {
-          const bool inside = (x - 60) * (x - 60) + (y - 50) * (y - 50) <= 28 * 28;
-          p[0] = p[1] = p[2] = inside ? 40 : 200;
-        });
+    const TestImage img = disc_image();
     const gint32 path = add_path(img.image, "User path", {stroke}, closed, 0);
     const ImageState before = image_state(img.image);
     const gint32 active_layer = gimp_image_get_active_layer(img.image);
@@ -58,10 +62,7 @@ SCENARIO(fault_after_snake) { expect_failed_run_leaves_the_image(checks); }
 // even an empty undo step.
 SCENARIO(fault_object_result) {
   expect_calling_errors();
-  const TestImage img = make_image(120, 100, GIMP_RGB, GIMP_RGB_IMAGE, [](int x, int y, guchar* p) {
-    const bool inside = (x - 60) * (x - 60) + (y - 50) * (y - 50) <= 28 * 28;
-    p[0] = p[1] = p[2] = inside ? 40 : 200;
-  });
+  const TestImage img = disc_image();
   gimp_image_select_ellipse(img.image, GIMP_CHANNEL_OP_REPLACE, 20, 14, 84, 76);
   const ImageState before = image_state(img.image);
   gimp_image_clean_all(img.image);
@@ -81,10 +82,7 @@ SCENARIO(fault_object_result) {
 // selection stays the user's.
 SCENARIO(fault_selection_write) {
   expect_calling_errors();
-  const TestImage img = make_image(120, 100, GIMP_RGB, GIMP_RGB_IMAGE, [](int x, int y, guchar* p) {
-    const bool inside = (x - 60) * (x - 60) + (y - 50) * (y - 50) <= 28 * 28;
-    p[0] = p[1] = p[2] = inside ? 40 : 200;
-  });
+  const TestImage img = disc_image();
   gimp_image_select_ellipse(img.image, GIMP_CHANNEL_OP_REPLACE, 20, 14, 84, 76);
   const ImageState before = image_state(img.image);
   const std::vector<guchar> selection = selection_bytes(img.image);
