@@ -23,6 +23,22 @@ ByteMask full_size_cut(const FullSizeInput& in) {
   // cannot move the edge far enough on coarse copies).
   level = blur(level, 1.5f, in.threads);
 
+  // Whether a drawn pixel's centre lies within exact_reach of drawable
+  // pixel (px, py)'s; the nearest rows first, as most that ask have one near.
+  const int32_t r = static_cast<int32_t>(std::floor(in.exact_reach));
+  const double r2 = static_cast<double>(in.exact_reach) * in.exact_reach;
+  auto drawn_within = [&](int32_t px, int32_t py) {
+    for (int32_t dy = 0; dy <= r; ++dy)
+      for (int32_t y = py - dy; y <= py + dy; y += std::max(1, 2 * dy)) {
+        if (y < 0 || y >= H) continue;
+        const int32_t dx = static_cast<int32_t>(std::floor(std::sqrt(r2 - double(dy) * dy)));
+        const uint8_t* row = &in.drawn->values[static_cast<size_t>(y) * W];
+        for (int32_t x = std::max(0, px - dx); x <= std::min(W - 1, px + dx); ++x)
+          if (row[x] >= 128) return true;
+      }
+    return false;
+  };
+
   // 0 fixed background, 1 fixed object, 2 free.
   const size_t cn = static_cast<size_t>(c.width) * c.height;
   std::vector<uint8_t> state(cn);
@@ -41,10 +57,12 @@ ByteMask full_size_cut(const FullSizeInput& in) {
         uint8_t side = v >= 0.5f;
         if (!in.decide_again && in.drawn) side = in_drawn;
         uint8_t s = in.decide_again && (doubtful || (v > 0.01f && v < 0.99f)) ? 2 : side;
-        const bool may_be_object =
+        bool may_be_object =
             !in.start_distance || in_drawn ||
             (in.params.reach > 0.f &&
              in.start_distance->sample((x + 0.5) * in.sx, (y + 0.5) * in.sy) <= in.reach);
+        if (may_be_object && !in_drawn && in.exact_reach > 0.f && in.start_distance && in.drawn)
+          may_be_object = drawn_within(c.x + x, c.y + y);
         if (!may_be_object) s = side = 0;
         if (in.hints) {
           const Hint h = (*in.hints)[static_cast<size_t>(c.y + y) * W + c.x + x];

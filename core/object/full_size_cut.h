@@ -48,6 +48,12 @@ struct FullSizeInput {
   // in doubt included.
   const Plane* start_distance = nullptr;
   float reach = 0;
+  // When above 0, the reach in drawable pixels, held exactly: a pixel past
+  // the start drawn may be object only with a drawn pixel's centre within
+  // it. For a working copy so coarse that the reach is under one working
+  // pixel, which `reach` cannot be (a reach of 3 px came back as 7 on a
+  // 3000 px layer).
+  float exact_reach = 0;
 };
 
 // Drawable-size mask, 255 object, 0 elsewhere.

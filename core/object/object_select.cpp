@@ -308,6 +308,7 @@ ObjectResult select_object_region(const ObjectImage& image, const ObjectStart& s
   // The bound the working cut held, which the full-size pass holds too.
   const Plane start_distance = std::move(wk.start_distance);
   const float reach = std::max(1.0f, params.reach * static_cast<float>(wk.sx));
+  const float exact_reach = params.reach * static_cast<float>(wk.sx) < 1.0f ? params.reach : 0.f;
   release_working_planes(wk, all, fine);
   auto carried = [&](const std::vector<uint8_t>& decision, bool decide_again) {
     const FullSizeInput fi{image,
@@ -326,7 +327,8 @@ ObjectResult select_object_region(const ObjectImage& image, const ObjectStart& s
                            params,
                            threads,
                            frame ? nullptr : &start_distance,
-                           reach};
+                           reach,
+                           exact_reach};
     return full_size_cut(fi);
   };
   const double px_area = 1.0 / (wk.sx * wk.sy);

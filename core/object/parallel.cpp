@@ -5,6 +5,7 @@
 #include <utility>
 
 #ifdef __linux__
+#include <errno.h>
 #include <sched.h>
 #endif
 
@@ -153,10 +154,19 @@ WorkerPool* current_pool() { return innermost; }
 
 int usable_cores() {
 #ifdef __linux__
-  cpu_set_t allowed;
-  if (sched_getaffinity(0, sizeof(allowed), &allowed) == 0) {
-    const int count = CPU_COUNT(&allowed);
+  // A kernel built for more CPUs than a cpu_set_t holds refuses a mask that
+  // small (EINVAL): the mask is widened until it takes it, else the count
+  // would fall back to every CPU of the machine.
+  for (int cpus = CPU_SETSIZE; cpus <= (1 << 20); cpus *= 2) {
+    cpu_set_t* allowed = CPU_ALLOC(cpus);
+    if (!allowed) break;
+    const size_t size = CPU_ALLOC_SIZE(cpus);
+    const int got = sched_getaffinity(0, size, allowed);
+    const int count = got == 0 ? CPU_COUNT_S(size, allowed) : 0;
+    const bool too_small = got != 0 && errno == EINVAL;
+    CPU_FREE(allowed);
     if (count > 0) return count;
+    if (!too_small) break;
   }
 #endif
   return static_cast<int>(std::thread::hardware_concurrency());

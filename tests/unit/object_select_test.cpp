@@ -803,6 +803,39 @@ TEST(SelectObjectRegion, TheObjectGrowsNoFurtherThanTheReachPastTheStart) {
   }
 }
 
+TEST(SelectObjectRegion, OnACoarseWorkingCopyTheReachIsStillInDrawablePixels) {
+  // A dark disc whose right part lies past the start's disc, on layers
+  // large enough that a reach of 3 or 10 px is under one working pixel.
+  // The working cut can hold the object to no less than one working pixel
+  // past the start (4 px at 2000 px, 7 px at 3000); the full-size pass
+  // took that as the bound, and a reach of 3 came back as 4.2 and 7.1.
+  struct Case {
+    int line;
+    int32_t side;
+    float reach;
+  };
+  const Case kCases[] = {{__LINE__, 2000, 3}, {__LINE__, 3000, 3}, {__LINE__, 3000, 10}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.line);
+    const double centre = c.side / 2.0, start_radius = 0.3 * c.side;
+    const Scene s = paint(c.side, c.side, 0.15f, 0.85f, 0.05f,
+                          disc(centre + 0.6 * start_radius, centre, 0.7 * start_radius));
+    ObjectParams params;
+    params.reach = c.reach;
+    const ObjectResult r = select_object_region(
+        s.image, ellipse(c.side, c.side, centre, centre, start_radius, start_radius), nullptr,
+        params, 4);
+    ASSERT_EQ(r.status, ObjectStatus::done);
+    double farthest = 0;
+    for (int32_t y = 0; y < c.side; ++y)
+      for (int32_t x = 0; x < c.side; ++x)
+        if (r.coverage.values[static_cast<size_t>(y) * c.side + x] >= 128)
+          farthest = std::max(farthest, std::hypot(x + 0.5 - centre, y + 0.5 - centre));
+    EXPECT_LE(farthest, start_radius + c.reach + 0.5);
+    EXPECT_GE(farthest, start_radius + c.reach - 1.5) << "the object goes on past the start";
+  }
+}
+
 TEST(SelectObjectRegion, StopsWhenCancelled) {
   const Scene s = paint(200, 160, 0.2f, 0.8f, 0.1f, disc(100, 80, 40));
   Cancelling obs;
