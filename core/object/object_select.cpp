@@ -337,15 +337,15 @@ ObjectResult select_object_region(const ObjectImage& image, const ObjectStart& s
   // 45 degrees falls apart into specks.
   // Each ring is measured as working pixels are, by the largest start part
   // nearest to any of its points.
+  const auto at = [](double v, double scale, int32_t last) {  // a working pixel's column or row
+    return std::clamp(static_cast<int32_t>(std::floor(v * scale)), 0, last);
+  };
   auto rings_of = [&](const ByteMask& full) {
     std::vector<Ring> rings = trace_mask(full, Diagonals::join_ties).rings;
     std::vector<double> min_part, min_hole;
     for (const Ring& r : rings) {
       int64_t by = 0;
       for (const Point& p : r.points) {
-        const auto at = [](double v, double scale, int32_t last) {
-          return std::clamp(static_cast<int32_t>(std::floor(v * scale)), 0, last);
-        };
         const int32_t x = at(p.x - wk.crop.x, wk.sx, wk.w - 1);
         const int32_t y = at(p.y - wk.crop.y, wk.sy, wk.h - 1);
         by = std::max(by, parts.area_at(static_cast<size_t>(y) * wk.w + x));

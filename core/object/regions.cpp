@@ -76,20 +76,32 @@ void fill_run(std::vector<uint8_t>& mask, int32_t w, const Run& r, uint8_t v) {
             mask.begin() + static_cast<ptrdiff_t>(r.y) * w + r.x1, v);
 }
 
-}  // namespace
-
-int64_t clean_mask(std::vector<uint8_t>& mask, int32_t w, int32_t h, int64_t min_part,
-                   int64_t max_hole) {
+// Drops the parts of the object under their least size and fills the holes
+// (not touching the border) under theirs; `least(parts, holes)` gives the
+// least size of each part, or of each hole.
+template <class Least>
+int64_t clean_with(std::vector<uint8_t>& mask, int32_t w, int32_t h, Least least) {
   const Parts in = find_parts(mask, w, h, 1, true);
+  const std::vector<int64_t> in_least = least(in, false);
   for (size_t r = 0; r < in.runs.size(); ++r)
-    if (in.size[in.part[r]] < min_part) fill_run(mask, w, in.runs[r], 0);
+    if (in.size[in.part[r]] < in_least[in.part[r]]) fill_run(mask, w, in.runs[r], 0);
   const Parts out = find_parts(mask, w, h, 0, false);
+  const std::vector<int64_t> out_least = least(out, true);
   for (size_t r = 0; r < out.runs.size(); ++r)
-    if (!out.border[out.part[r]] && out.size[out.part[r]] < max_hole)
+    if (!out.border[out.part[r]] && out.size[out.part[r]] < out_least[out.part[r]])
       fill_run(mask, w, out.runs[r], 1);
   int64_t area = 0;
   for (uint8_t v : mask) area += v;
   return area;
+}
+
+}  // namespace
+
+int64_t clean_mask(std::vector<uint8_t>& mask, int32_t w, int32_t h, int64_t min_part,
+                   int64_t max_hole) {
+  return clean_with(mask, w, h, [&](const Parts& p, bool holes) {
+    return std::vector<int64_t>(p.size.size(), holes ? max_hole : min_part);
+  });
 }
 
 StartParts start_parts(const std::vector<uint8_t>& start, int32_t w, int32_t h) {
@@ -130,30 +142,19 @@ void restore_lost_parts(std::vector<uint8_t>& mask, const std::vector<uint8_t>& 
 
 int64_t clean_mask(std::vector<uint8_t>& mask, int32_t w, int32_t h, const StartParts& by,
                    bool all_holes) {
-  // Per part of p: the largest start part nearest to any of its pixels.
-  auto measures = [&](const Parts& p) {
-    std::vector<int64_t> m(p.size.size(), 0);
+  return clean_with(mask, w, h, [&](const Parts& p, bool holes) {
+    std::vector<int64_t> least(p.size.size(), holes && all_holes ? INT64_MAX : 0);
+    if (holes && all_holes) return least;
+    // Per part of p: the largest start part nearest to any of its pixels.
     for (size_t r = 0; r < p.runs.size(); ++r) {
-      int64_t& most = m[p.part[r]];
+      int64_t& most = least[p.part[r]];
       const size_t row = static_cast<size_t>(p.runs[r].y) * w;
       for (int32_t x = p.runs[r].x0; x < p.runs[r].x1; ++x)
         most = std::max(most, by.area_at(row + x));
     }
-    return m;
-  };
-  const Parts in = find_parts(mask, w, h, 1, true);
-  const std::vector<int64_t> in_by = measures(in);
-  for (size_t r = 0; r < in.runs.size(); ++r)
-    if (in.size[in.part[r]] < least_part(in_by[in.part[r]])) fill_run(mask, w, in.runs[r], 0);
-  const Parts out = find_parts(mask, w, h, 0, false);
-  const std::vector<int64_t> out_by = all_holes ? std::vector<int64_t>() : measures(out);
-  for (size_t r = 0; r < out.runs.size(); ++r)
-    if (!out.border[out.part[r]] &&
-        (all_holes || out.size[out.part[r]] < least_hole(out_by[out.part[r]])))
-      fill_run(mask, w, out.runs[r], 1);
-  int64_t area = 0;
-  for (uint8_t v : mask) area += v;
-  return area;
+    for (int64_t& v : least) v = holes ? least_hole(v) : least_part(v);
+    return least;
+  });
 }
 
 }  // namespace vilo::object
