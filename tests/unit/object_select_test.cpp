@@ -765,6 +765,17 @@ TEST(SelectObjectRegion, ASmallClearObjectIsFoundNotTheStartKept) {
   }
 }
 
+// How far from (centre, centre) the farthest selected pixel centre of a
+// side x side result lies.
+double farthest_selected(const ObjectResult& r, int32_t side, double centre) {
+  double farthest = 0;
+  for (int32_t y = 0; y < side; ++y)
+    for (int32_t x = 0; x < side; ++x)
+      if (r.coverage.values[static_cast<size_t>(y) * side + x] >= 128)
+        farthest = std::max(farthest, std::hypot(x + 0.5 - centre, y + 0.5 - centre));
+  return farthest;
+}
+
 TEST(SelectObjectRegion, TheObjectGrowsNoFurtherThanTheReachPastTheStart) {
   // A dark disc that the start cuts through: the object goes on past the
   // start on every side, and the result may take in at most `reach` pixels
@@ -793,11 +804,7 @@ TEST(SelectObjectRegion, TheObjectGrowsNoFurtherThanTheReachPastTheStart) {
         s.image, ellipse(c.side, c.side, centre, centre, c.start_radius, c.start_radius), nullptr,
         params, 4);
     ASSERT_EQ(r.status, ObjectStatus::done);
-    double farthest = 0;
-    for (int32_t y = 0; y < c.side; ++y)
-      for (int32_t x = 0; x < c.side; ++x)
-        if (r.coverage.values[static_cast<size_t>(y) * c.side + x] >= 128)
-          farthest = std::max(farthest, std::hypot(x + 0.5 - centre, y + 0.5 - centre));
+    const double farthest = farthest_selected(r, c.side, centre);
     EXPECT_LE(farthest, c.start_radius + c.reach + 0.5);
     EXPECT_GE(farthest, c.start_radius - 1.5) << "the start's part of the object is kept";
   }
@@ -826,11 +833,7 @@ TEST(SelectObjectRegion, OnACoarseWorkingCopyTheReachIsStillInDrawablePixels) {
         s.image, ellipse(c.side, c.side, centre, centre, start_radius, start_radius), nullptr,
         params, 4);
     ASSERT_EQ(r.status, ObjectStatus::done);
-    double farthest = 0;
-    for (int32_t y = 0; y < c.side; ++y)
-      for (int32_t x = 0; x < c.side; ++x)
-        if (r.coverage.values[static_cast<size_t>(y) * c.side + x] >= 128)
-          farthest = std::max(farthest, std::hypot(x + 0.5 - centre, y + 0.5 - centre));
+    const double farthest = farthest_selected(r, c.side, centre);
     EXPECT_LE(farthest, start_radius + c.reach + 0.5);
     EXPECT_GE(farthest, start_radius + c.reach - 1.5) << "the object goes on past the start";
   }
