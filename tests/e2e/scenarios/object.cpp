@@ -593,9 +593,16 @@ SCENARIO(object_bad_stored_record_is_refused_and_foreign_blocks_ignored) {
   other_version.version = 99;
   other_version.smoothness = std::nan("");
   const guint8 short_block[12] = {1, 0, 0, 0};
+  // A longer block that starts with a current record of bad settings: read
+  // as a record it would be refused, so ignoring it shows the size is judged.
+  ObjectSettings bad_current = OBJECT_DEFAULTS;
+  bad_current.smoothness = std::nan("");
+  guint8 long_block[sizeof bad_current + 8] = {};
+  std::memcpy(long_block, &bad_current, sizeof bad_current);
   for (const auto& [bytes, size] :
        {std::pair<const void*, size_t>{&other_version, sizeof other_version},
-        {short_block, sizeof short_block}}) {
+        {short_block, sizeof short_block},
+        {long_block, sizeof long_block}}) {
     store_object_record(bytes, size);
     const TestImage img = disc_image(kDisc, 40, 220);
     select_rough_ellipse(img.image, kDisc);
