@@ -6,6 +6,7 @@
 
 #include "core/object/contour_stage.h"
 #include "core/object/cut_stage.h"
+#include "core/object/empty_parts.h"
 #include "core/object/features.h"
 #include "core/object/full_size_cut.h"
 #include "core/object/gmm.h"
@@ -309,6 +310,10 @@ ObjectResult select_object_region(const ObjectImage& image, const ObjectStart& s
   const Plane start_distance = std::move(wk.start_distance);
   const float reach = std::max(1.0f, params.reach * static_cast<float>(wk.sx));
   const float exact_reach = params.reach * static_cast<float>(wk.sx) < 1.0f ? params.reach : 0.f;
+  // Which working pixels belong to which part, for the parts found empty at
+  // the end (a start of one part has its own rules for that, below).
+  const bool many_parts = !frame && parts.area.size() > 1;
+  const std::vector<uint8_t> start_cells = many_parts ? wk.start : std::vector<uint8_t>();
   release_working_planes(wk, all, fine);
   auto carried = [&](const std::vector<uint8_t>& decision, bool decide_again) {
     const FullSizeInput fi{image,
@@ -364,6 +369,23 @@ ObjectResult select_object_region(const ObjectImage& image, const ObjectStart& s
   if (result.outline.rings.empty() && !start_if_lost.empty())
     result.outline.rings = rings_of(carried(start_if_lost, false));
   result.coverage = rasterise_outline(result.outline, w, h);
+  // A part of a start of many parts with nothing in it at the end comes back
+  // as drawn, as a start of one part does: nothing stood out in it, or what
+  // did was too small to hold, and dropped it would be lost without a word.
+  if (many_parts) {
+    const int32_t margin = static_cast<int32_t>(std::ceil(reach)) + 2;
+    const std::vector<uint8_t> empty =
+        empty_parts(result.coverage, result.outline.rings, wk, parts, start_cells, margin);
+    if (std::any_of(empty.begin(), empty.end(), [](uint8_t e) { return e != 0; })) {
+      ObjectOutline drawn;
+      drawn.rings =
+          rings_of(drawn_parts(start.inside, hints, wk, parts, start_cells, empty, margin));
+      const ByteMask more = rasterise_outline(drawn, w, h);
+      for (size_t i = 0; i < more.values.size(); ++i)
+        result.coverage.values[i] = std::max(result.coverage.values[i], more.values[i]);
+      for (Ring& r : drawn.rings) result.outline.rings.push_back(std::move(r));
+    }
+  }
   observer.contour(result.outline);
   observer.stage(ObjectStage::finish, 1.f);
   return result;

@@ -1,0 +1,108 @@
+// Small parts of a start on a large layer: a dozen boxes around coins, or a
+// large thing and a small one. The working copy spans every part, so on a
+// layer this size a box is a few working pixels across, and its coin fewer
+// than the nine a part needs to hold there. Each part must come back all
+// the same: its coin, or, where nothing stands out, the part as drawn. It
+// was dropped while the run said it had succeeded.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "core/object/object_select.h"
+#include "object_scenes.h"
+
+namespace {
+
+using namespace vilo::object;
+using namespace object_scenes;
+
+struct Box {
+  double cx, cy, side, coin;  // coin: radius of the dark disc in the box, 0 for none
+  bool drawn(double x, double y) const {
+    return std::abs(x - cx) < side / 2 && std::abs(y - cy) < side / 2;
+  }
+  bool in_coin(double x, double y) const {
+    return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= coin * coin;
+  }
+};
+
+struct Case {
+  int line;
+  const char* what;
+  std::vector<Box> boxes;
+  bool large = false;  // a large disc in a start part of its own too
+};
+
+constexpr int32_t kW = 2000, kH = 1500;
+constexpr double kDiscX = 600, kDiscY = 750, kDiscR = 300, kDiscStart = 330;
+
+std::vector<Box> dozen(double coin) {
+  std::vector<Box> b;
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 3; ++j) b.push_back({250. + i * 500, 250. + j * 500, 20, coin});
+  return b;
+}
+
+TEST(SmallStartParts, EachComesBackAsItsCoinOrAsDrawn) {
+  const std::vector<Case> cases = {
+      {__LINE__, "a dozen boxes, coins of 15 px", dozen(7.5)},
+      {__LINE__, "a dozen boxes, coins of 10 px", dozen(5)},
+      {__LINE__, "a large disc and a plain box", {{1600, 500, 20, 0}}, true},
+      {__LINE__, "a large disc and a coin of 15 px", {{1600, 500, 30, 7.5}}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    SCOPED_TRACE(c.what);
+    const auto large = [&](double x, double y, double r) {
+      return c.large && disc(kDiscX, kDiscY, r)(x, y);
+    };
+    const Scene s = paint(kW, kH, 0.25f, 0.8f, 0.03f, [&](double x, double y) {
+      return large(x, y, kDiscR) || std::any_of(c.boxes.begin(), c.boxes.end(),
+                                                [&](const Box& b) { return b.in_coin(x, y); });
+    });
+    ObjectStart start{{kW, kH, std::vector<uint8_t>(static_cast<size_t>(kW) * kH)}, false};
+    for (int32_t y = 0; y < kH; ++y)
+      for (int32_t x = 0; x < kW; ++x) {
+        const bool in = large(x + 0.5, y + 0.5, kDiscStart) ||
+                        std::any_of(c.boxes.begin(), c.boxes.end(),
+                                    [&](const Box& b) { return b.drawn(x + 0.5, y + 0.5); });
+        start.inside.values[static_cast<size_t>(y) * kW + x] = in ? 255 : 0;
+      }
+    const ObjectResult r = select_object_region(s.image, start, nullptr, {}, 4);
+    ASSERT_EQ(r.status, ObjectStatus::done);
+    for (const Box& b : c.boxes) {
+      // Around the box, as far as the reach and a pixel more.
+      int64_t got = 0, outside = 0, coin = 0, coin_got = 0, drawn_got = 0, drawn = 0;
+      const double half = b.side / 2 + 5;
+      for (int32_t y = static_cast<int32_t>(b.cy - half); y < b.cy + half; ++y)
+        for (int32_t x = static_cast<int32_t>(b.cx - half); x < b.cx + half; ++x) {
+          const bool sel = r.coverage.values[static_cast<size_t>(y) * kW + x] >= 128;
+          const bool d = b.drawn(x + 0.5, y + 0.5), k = b.in_coin(x + 0.5, y + 0.5);
+          got += sel, outside += sel && !d, coin += k, coin_got += sel && k;
+          drawn += d, drawn_got += sel && d;
+        }
+      const char* at = b.coin > 0 ? "a coin's box" : "a plain box";
+      EXPECT_GT(got, 0) << at << " at " << b.cx << ", " << b.cy << " is lost";
+      EXPECT_EQ(outside, 0) << at << " at " << b.cx << ", " << b.cy;
+      if (b.coin > 0)
+        EXPECT_GE(coin_got, coin * 95 / 100) << "the coin at " << b.cx << ", " << b.cy;
+      else
+        EXPECT_EQ(drawn_got, drawn) << "the plain box at " << b.cx << ", " << b.cy;
+    }
+    if (c.large) {
+      const Scene d = paint(kW, kH, 0.25f, 0.8f, 0.f, disc(kDiscX, kDiscY, kDiscR));
+      int64_t both = 0, either = 0;
+      for (size_t i = 0; i < d.truth.values.size(); ++i) {
+        const bool sel = r.coverage.values[i] >= 128;
+        const int32_t x = static_cast<int32_t>(i % kW);
+        if (x >= 1200) continue;  // the disc's half of the layer
+        both += sel && d.truth.values[i], either += sel || d.truth.values[i];
+      }
+      EXPECT_GE(static_cast<double>(both) / static_cast<double>(either), 0.99) << "the large disc";
+    }
+  }
+}
+
+}  // namespace
