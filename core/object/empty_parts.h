@@ -29,4 +29,16 @@ ByteMask drawn_parts(const ByteMask& drawn, const std::vector<Hint>* hints, cons
                      const StartParts& parts, const std::vector<uint8_t>& start,
                      const std::vector<uint8_t>& which, int32_t margin);
 
+// Each part's working pixels' box widened by `margin` working pixels, in
+// drawable pixels, clipped to the drawable; empty for a part with no pixel
+// of its own.
+std::vector<Rect> part_boxes(const Work& wk, const StartParts& parts,
+                             const std::vector<uint8_t>& start, int32_t margin, int32_t width,
+                             int32_t height);
+
+// Part `part`'s drawn pixels (>= 128, whose working pixel is nearest to it)
+// within `crop`, as a mask of the crop's size: 255, else 0.
+ByteMask drawn_part(const ByteMask& drawn, const Work& wk, const StartParts& parts, int32_t part,
+                    Rect crop);
+
 }  // namespace vilo::object

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "core/object/contour_stage.h"
@@ -168,9 +169,53 @@ const char* validate(const ObjectParams& p) {
   return nullptr;
 }
 
-ObjectResult select_object_region(const ObjectImage& image, const ObjectStart& start,
-                                  const std::vector<Hint>* hints, const ObjectParams& params,
-                                  int threads, ObjectObserver& observer) {
+// A run's observer for a part of its start run alone: only a cancel counts.
+class PartObserver : public ObjectObserver {
+ public:
+  explicit PartObserver(ObjectObserver& run) : run_(run) {}
+  bool cancelled() override { return run_.cancelled(); }
+
+ private:
+  ObjectObserver& run_;
+};
+
+ObjectResult select_in(const ObjectImage& image, const ObjectStart& start,
+                       const std::vector<Hint>* hints, const ObjectParams& params, int threads,
+                       ObjectObserver& observer, bool part_alone);
+
+// Working copies' worth of pixels that a run's parts run alone may take.
+constexpr double kAloneBudget = 4;
+
+// Part `part` of a run's start, run alone on the crop `c` of its drawable.
+ObjectResult run_alone(const ObjectImage& image, const ByteMask& drawn,
+                       const std::vector<Hint>* hints, const ObjectParams& params, int threads,
+                       ObjectObserver& observer, const Work& wk, const StartParts& parts,
+                       int32_t part, Rect c) {
+  const int32_t ch = image.channels;
+  ObjectImage sub{c.width, c.height, ch, image.has_alpha,
+                  std::vector<float>(static_cast<size_t>(c.width) * c.height * ch)};
+  for (int32_t y = 0; y < c.height; ++y) {
+    const float* from = &image.pixels[(static_cast<size_t>(c.y + y) * image.width + c.x) * ch];
+    std::copy_n(from, static_cast<size_t>(c.width) * ch,
+                &sub.pixels[static_cast<size_t>(y) * c.width * ch]);
+  }
+  std::vector<Hint> sub_hints;
+  if (hints) {
+    sub_hints.resize(static_cast<size_t>(c.width) * c.height);
+    for (int32_t y = 0; y < c.height; ++y)
+      std::copy_n(&(*hints)[static_cast<size_t>(c.y + y) * image.width + c.x], c.width,
+                  &sub_hints[static_cast<size_t>(y) * c.width]);
+  }
+  PartObserver quiet(observer);
+  return select_in(sub, {drawn_part(drawn, wk, parts, part, c), false},
+                   hints ? &sub_hints : nullptr, params, threads, quiet, true);
+}
+
+// part_alone: a run of one part of a larger run's start, on a crop of its
+// drawable, which neither starts workers of its own nor runs parts alone.
+ObjectResult select_in(const ObjectImage& image, const ObjectStart& start,
+                       const std::vector<Hint>* hints, const ObjectParams& params, int threads,
+                       ObjectObserver& observer, bool part_alone) {
   if (const char* why = validate(params)) return refused(why);
   const int32_t w = image.width, h = image.height;
   if (w < kMinSide || h < kMinSide)
@@ -192,7 +237,8 @@ ObjectResult select_object_region(const ObjectImage& image, const ObjectStart& s
   const int cores = usable_cores();
   threads = std::max(threads, 1);
   if (cores > 0) threads = std::min(threads, cores);
-  const PoolScope workers(threads);  // one set of threads for every pass of this run
+  std::optional<PoolScope> workers;  // one set of threads for every pass of this run
+  if (!part_alone) workers.emplace(threads);
 
   // The start's area and extent; object strokes count wherever they are,
   // so the working copy takes them in too.
@@ -360,13 +406,19 @@ ObjectResult select_object_region(const ObjectImage& image, const ObjectStart& s
     }
     return without_specks(std::move(rings), min_part, min_hole, hints, w, h);
   };
-  const ByteMask full = carried(labels, !kept_start);
+  // A start of many parts kept whole on a coarse copy: nothing stood out
+  // there, but each small part may hold what only full size shows. Each is
+  // left empty here and looked at on its own below (or comes back as drawn).
+  const bool look_alone = many_parts && !part_alone && (wk.sx < 1 || wk.sy < 1);
+  const bool parts_alone = look_alone && kept_start && !brushed;
+  const ByteMask full =
+      parts_alone ? ByteMask{w, h, std::vector<uint8_t>(n, 0)} : carried(labels, !kept_start);
   if (observer.cancelled()) return cancelled();
   observer.stage(ObjectStage::finish, 0.f);
   ObjectResult result;
   result.status = ObjectStatus::done;
   result.outline.rings = rings_of(full);
-  if (result.outline.rings.empty() && !start_if_lost.empty())
+  if (result.outline.rings.empty() && !start_if_lost.empty() && !(look_alone && !brushed))
     result.outline.rings = rings_of(carried(start_if_lost, false));
   result.coverage = rasterise_outline(result.outline, w, h);
   // A part of a start of many parts with nothing in it at the end comes back
@@ -376,10 +428,47 @@ ObjectResult select_object_region(const ObjectImage& image, const ObjectStart& s
     const int32_t margin = static_cast<int32_t>(std::ceil(reach)) + 2;
     const std::vector<uint8_t> empty =
         empty_parts(result.coverage, result.outline.rings, wk, parts, start_cells, margin);
-    if (std::any_of(empty.begin(), empty.end(), [](uint8_t e) { return e != 0; })) {
+    std::vector<uint8_t> as_drawn = empty;
+    // On a copy coarser than the drawable, what an empty part held may have
+    // been too small to show there: a part small enough to run at full size
+    // on its own runs so, as if it were the whole start, and what that finds
+    // (its object, or the part as drawn) is its answer. Up to a few working
+    // copies' worth of pixels in all, so that a start of many such parts
+    // costs a bounded time; the parts past that stay as drawn.
+    if (look_alone) {
+      // A part's drawn pixels lie within a working pixel of its own.
+      const std::vector<Rect> boxes = part_boxes(wk, parts, start_cells, 1, w, h);
+      const int32_t pad = working_pad(params);
+      double budget = kAloneBudget * working_pixels(params);
+      for (size_t p = 0; p < empty.size(); ++p) {
+        if (!empty[p] || boxes[p].width == 0) continue;
+        const Rect& b = boxes[p];
+        const int32_t x0 = std::max(0, b.x - pad), y0 = std::max(0, b.y - pad);
+        const Rect c{x0, y0, std::min(w, b.x + b.width + pad) - x0,
+                     std::min(h, b.y + b.height + pad) - y0};
+        const double pixels = static_cast<double>(c.width) * c.height;
+        if (pixels > working_pixels(params) || pixels > budget) continue;
+        budget -= pixels;
+        ObjectResult alone = run_alone(image, start.inside, hints, params, threads, observer, wk,
+                                       parts, static_cast<int32_t>(p), c);
+        if (alone.status == ObjectStatus::cancelled) return cancelled();
+        if (alone.status != ObjectStatus::done || alone.outline.rings.empty()) continue;
+        as_drawn[p] = 0;
+        for (int32_t y = 0; y < c.height; ++y)
+          for (int32_t x = 0; x < c.width; ++x) {
+            uint8_t& to = result.coverage.values[static_cast<size_t>(c.y + y) * w + c.x + x];
+            to = std::max(to, alone.coverage.values[static_cast<size_t>(y) * c.width + x]);
+          }
+        for (Ring& r : alone.outline.rings) {
+          for (Point& q : r.points) q.x += c.x, q.y += c.y;
+          result.outline.rings.push_back(std::move(r));
+        }
+      }
+    }
+    if (std::any_of(as_drawn.begin(), as_drawn.end(), [](uint8_t e) { return e != 0; })) {
       ObjectOutline drawn;
       drawn.rings =
-          rings_of(drawn_parts(start.inside, hints, wk, parts, start_cells, empty, margin));
+          rings_of(drawn_parts(start.inside, hints, wk, parts, start_cells, as_drawn, margin));
       const ByteMask more = rasterise_outline(drawn, w, h);
       for (size_t i = 0; i < more.values.size(); ++i)
         result.coverage.values[i] = std::max(result.coverage.values[i], more.values[i]);
@@ -389,6 +478,12 @@ ObjectResult select_object_region(const ObjectImage& image, const ObjectStart& s
   observer.contour(result.outline);
   observer.stage(ObjectStage::finish, 1.f);
   return result;
+}
+
+ObjectResult select_object_region(const ObjectImage& image, const ObjectStart& start,
+                                  const std::vector<Hint>* hints, const ObjectParams& params,
+                                  int threads, ObjectObserver& observer) {
+  return select_in(image, start, hints, params, threads, observer, false);
 }
 
 ObjectResult select_object_region(const ObjectImage& image, const ObjectStart& start,

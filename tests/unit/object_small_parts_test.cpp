@@ -3,7 +3,8 @@
 // layer this size a box is a few working pixels across, and its coin fewer
 // than the nine a part needs to hold there. Each part must come back all
 // the same: its coin, or, where nothing stands out, the part as drawn. It
-// was dropped while the run said it had succeeded.
+// was dropped while the run said it had succeeded, or, where nothing stood
+// out on the working copy in any part, every box came back as drawn.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -86,8 +87,11 @@ TEST(SmallStartParts, EachComesBackAsItsCoinOrAsDrawn) {
       const char* at = b.coin > 0 ? "a coin's box" : "a plain box";
       EXPECT_GT(got, 0) << at << " at " << b.cx << ", " << b.cy << " is lost";
       EXPECT_EQ(outside, 0) << at << " at " << b.cx << ", " << b.cy;
+      // A coin stands out at full size: it is found, not its box kept.
       if (b.coin > 0)
-        EXPECT_GE(coin_got, coin * 95 / 100) << "the coin at " << b.cx << ", " << b.cy;
+        EXPECT_GE(static_cast<double>(coin_got) / static_cast<double>(coin + got - coin_got), 0.9)
+            << "the coin at " << b.cx << ", " << b.cy << ": " << coin_got << " px of its " << coin
+            << " selected, " << got - coin_got << " around it";
       else
         EXPECT_EQ(drawn_got, drawn) << "the plain box at " << b.cx << ", " << b.cy;
     }
