@@ -185,6 +185,21 @@ ObjectResult select_in(const ObjectImage& image, const ObjectStart& start,
 
 // Working copies' worth of pixels that a run's parts run alone may take.
 constexpr double kAloneBudget = 4;
+// Working pixels the cut kept in a part under which the part runs alone.
+constexpr int64_t kFewCells = 25;
+
+// Per part, the crop it runs alone on: its drawn pixels (which lie within a
+// working pixel of its own) and `pad` drawable pixels around them.
+std::vector<Rect> alone_crops_of(const Work& wk, const StartParts& parts, int32_t pad, int32_t w,
+                                 int32_t h) {
+  std::vector<Rect> crops = part_boxes(wk, parts, wk.start, 1, w, h);
+  for (Rect& c : crops) {
+    if (c.width == 0) continue;
+    const int32_t x0 = std::max(0, c.x - pad), y0 = std::max(0, c.y - pad);
+    c = {x0, y0, std::min(w, c.x + c.width + pad) - x0, std::min(h, c.y + c.height + pad) - y0};
+  }
+  return crops;
+}
 
 // Part `part` of a run's start, run alone on the crop `c` of its drawable.
 ObjectResult run_alone(const ObjectImage& image, const ByteMask& drawn,
@@ -342,6 +357,37 @@ ObjectResult select_in(const ObjectImage& image, const ObjectStart& start,
       little && !kept_start ? wk.start : std::vector<uint8_t>();
   if (kept_start) labels = wk.start;
 
+  // Parts of a start of many parts on a copy coarser than the drawable that
+  // run again on their own at full size (see below), each on a crop of its
+  // own, in part order while the budget lasts: those the cut left empty, and
+  // those where it kept only a few working pixels. An object that small is
+  // mostly pixels it shares with its ground on this copy, so the looks
+  // learned from it are as much ground as object, and at full size, where
+  // the ground is grainier than its averaged copy, they keep ground around
+  // the object (a 26 px coin came back with a crescent of ground as large
+  // as itself). What little was kept there goes, so that such a part is
+  // empty after the full-size pass, and its own run decides it instead.
+  const bool many_parts = !frame && parts.area.size() > 1;
+  const bool look_alone = many_parts && !part_alone && (wk.sx < 1 || wk.sy < 1);
+  const std::vector<Rect> alone_crops =
+      look_alone ? alone_crops_of(wk, parts, working_pad(params), w, h) : std::vector<Rect>();
+  std::vector<uint8_t> reserved(look_alone ? parts.area.size() : 0, 0);
+  double budget = kAloneBudget * working_pixels(params);
+  if (look_alone && !brushed && !kept_start) {
+    std::vector<int64_t> found(parts.area.size(), 0);
+    for (size_t i = 0; i < wk.size(); ++i) found[parts.nearest[i]] += labels[i];
+    for (size_t p = 0; p < found.size(); ++p) {
+      const double pixels = static_cast<double>(alone_crops[p].width) * alone_crops[p].height;
+      if (found[p] == 0 || found[p] >= kFewCells || pixels == 0 ||
+          pixels > working_pixels(params) || pixels > budget)
+        continue;
+      reserved[p] = 1;
+      budget -= pixels;
+    }
+    for (size_t i = 0; i < wk.size(); ++i)
+      if (reserved[parts.nearest[i]]) labels[i] = 0;
+  }
+
   // Back to drawable pixels, deciding again near the outline (unless kept).
   observer.stage(ObjectStage::full_size, 0.f);
   Plane doubt(wk.w, wk.h);
@@ -358,7 +404,6 @@ ObjectResult select_in(const ObjectImage& image, const ObjectStart& start,
   const float exact_reach = params.reach * static_cast<float>(wk.sx) < 1.0f ? params.reach : 0.f;
   // Which working pixels belong to which part, for the parts found empty at
   // the end (a start of one part has its own rules for that, below).
-  const bool many_parts = !frame && parts.area.size() > 1;
   const std::vector<uint8_t> start_cells = many_parts ? wk.start : std::vector<uint8_t>();
   release_working_planes(wk, all, fine);
   auto carried = [&](const std::vector<uint8_t>& decision, bool decide_again) {
@@ -409,7 +454,6 @@ ObjectResult select_in(const ObjectImage& image, const ObjectStart& start,
   // A start of many parts kept whole on a coarse copy: nothing stood out
   // there, but each small part may hold what only full size shows. Each is
   // left empty here and looked at on its own below (or comes back as drawn).
-  const bool look_alone = many_parts && !part_alone && (wk.sx < 1 || wk.sy < 1);
   const bool parts_alone = look_alone && kept_start && !brushed;
   const ByteMask full =
       parts_alone ? ByteMask{w, h, std::vector<uint8_t>(n, 0)} : carried(labels, !kept_start);
@@ -434,21 +478,17 @@ ObjectResult select_in(const ObjectImage& image, const ObjectStart& start,
     // on its own runs so, as if it were the whole start, and what that finds
     // (its object, or the part as drawn) is its answer. Up to a few working
     // copies' worth of pixels in all, so that a start of many such parts
-    // costs a bounded time; the parts past that stay as drawn.
+    // costs a bounded time; the parts past that stay as drawn. The parts
+    // chosen before the full-size pass have their share of it already.
     if (look_alone) {
-      // A part's drawn pixels lie within a working pixel of its own.
-      const std::vector<Rect> boxes = part_boxes(wk, parts, start_cells, 1, w, h);
-      const int32_t pad = working_pad(params);
-      double budget = kAloneBudget * working_pixels(params);
       for (size_t p = 0; p < empty.size(); ++p) {
-        if (!empty[p] || boxes[p].width == 0) continue;
-        const Rect& b = boxes[p];
-        const int32_t x0 = std::max(0, b.x - pad), y0 = std::max(0, b.y - pad);
-        const Rect c{x0, y0, std::min(w, b.x + b.width + pad) - x0,
-                     std::min(h, b.y + b.height + pad) - y0};
+        const Rect& c = alone_crops[p];
         const double pixels = static_cast<double>(c.width) * c.height;
-        if (pixels > working_pixels(params) || pixels > budget) continue;
-        budget -= pixels;
+        if (!empty[p] || pixels == 0) continue;
+        if (!reserved[p]) {
+          if (pixels > working_pixels(params) || pixels > budget) continue;
+          budget -= pixels;
+        }
         ObjectResult alone = run_alone(image, start.inside, hints, params, threads, observer, wk,
                                        parts, static_cast<int32_t>(p), c);
         if (alone.status == ObjectStatus::cancelled) return cancelled();

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "core/object/object_select.h"
@@ -33,7 +34,9 @@ struct Case {
   int line;
   const char* what;
   std::vector<Box> boxes;
-  bool large = false;  // a large disc in a start part of its own too
+  bool large = false;   // a large disc in a start part of its own too
+  int32_t scale = 1;    // the same scene at this many times the pixels a side
+  bool colour = false;  // noise in each colour channel, not grey
 };
 
 constexpr int32_t kW = 2000, kH = 1500;
@@ -46,10 +49,29 @@ std::vector<Box> dozen(double coin) {
   return b;
 }
 
+// A grey scene with noise of its own in each colour channel, as a camera
+// gives: averaged on the working copy the ground's chroma is all but flat,
+// at full size it is not.
+ObjectImage colour_scene(int32_t w, int32_t h, const std::function<bool(double, double)>& inside) {
+  ObjectImage im{w, h, 3, false, std::vector<float>(static_cast<size_t>(w) * h * 3)};
+  uint32_t r = 777;
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x) {
+      const float base = inside(x + 0.5, y + 0.5) ? 0.25f : 0.8f;
+      for (int c = 0; c < 3; ++c) {
+        r = r * 1664525u + 1013904223u;
+        const float jitter = (static_cast<float>(r >> 8) / 16777216.f - 0.5f) * 0.08f;
+        im.pixels[(static_cast<size_t>(y) * w + x) * 3 + c] = base + jitter;
+      }
+    }
+  return im;
+}
+
 TEST(SmallStartParts, EachComesBackAsItsCoinOrAsDrawn) {
   const std::vector<Case> cases = {
       {__LINE__, "a dozen boxes, coins of 15 px", dozen(7.5)},
       {__LINE__, "a dozen boxes, coins of 10 px", dozen(5)},
+      {__LINE__, "12 MP, coins of 26 px in boxes of 40", dozen(6.5), false, 2, true},
       {__LINE__, "a large disc and a plain box", {{1600, 500, 20, 0}}, true},
       {__LINE__, "a large disc and a coin of 15 px", {{1600, 500, 30, 7.5}}, true},
   };
@@ -59,29 +81,35 @@ TEST(SmallStartParts, EachComesBackAsItsCoinOrAsDrawn) {
     const auto large = [&](double x, double y, double r) {
       return c.large && disc(kDiscX, kDiscY, r)(x, y);
     };
-    const Scene s = paint(kW, kH, 0.25f, 0.8f, 0.03f, [&](double x, double y) {
+    const int32_t k = c.scale, W = kW * k, H = kH * k;
+    const auto object = [&](double x, double y) {
+      x /= k, y /= k;
       return large(x, y, kDiscR) || std::any_of(c.boxes.begin(), c.boxes.end(),
                                                 [&](const Box& b) { return b.in_coin(x, y); });
-    });
-    ObjectStart start{{kW, kH, std::vector<uint8_t>(static_cast<size_t>(kW) * kH)}, false};
-    for (int32_t y = 0; y < kH; ++y)
-      for (int32_t x = 0; x < kW; ++x) {
-        const bool in = large(x + 0.5, y + 0.5, kDiscStart) ||
-                        std::any_of(c.boxes.begin(), c.boxes.end(),
-                                    [&](const Box& b) { return b.drawn(x + 0.5, y + 0.5); });
-        start.inside.values[static_cast<size_t>(y) * kW + x] = in ? 255 : 0;
+    };
+    const ObjectImage image =
+        c.colour ? colour_scene(W, H, object) : paint(W, H, 0.25f, 0.8f, 0.03f, object).image;
+    ObjectStart start{{W, H, std::vector<uint8_t>(static_cast<size_t>(W) * H)}, false};
+    for (int32_t y = 0; y < H; ++y)
+      for (int32_t x = 0; x < W; ++x) {
+        const double u = (x + 0.5) / k, v = (y + 0.5) / k;
+        const bool in =
+            large(u, v, kDiscStart) || std::any_of(c.boxes.begin(), c.boxes.end(),
+                                                   [&](const Box& b) { return b.drawn(u, v); });
+        start.inside.values[static_cast<size_t>(y) * W + x] = in ? 255 : 0;
       }
-    const ObjectResult r = select_object_region(s.image, start, nullptr, {}, 4);
+    const ObjectResult r = select_object_region(image, start, nullptr, {}, 4);
     ASSERT_EQ(r.status, ObjectStatus::done);
     for (const Box& b : c.boxes) {
       // Around the box, as far as the reach and a pixel more.
       int64_t got = 0, outside = 0, coin = 0, coin_got = 0, drawn_got = 0, drawn = 0;
       const double half = b.side / 2 + 5;
-      for (int32_t y = static_cast<int32_t>(b.cy - half); y < b.cy + half; ++y)
-        for (int32_t x = static_cast<int32_t>(b.cx - half); x < b.cx + half; ++x) {
-          const bool sel = r.coverage.values[static_cast<size_t>(y) * kW + x] >= 128;
-          const bool d = b.drawn(x + 0.5, y + 0.5), k = b.in_coin(x + 0.5, y + 0.5);
-          got += sel, outside += sel && !d, coin += k, coin_got += sel && k;
+      for (int32_t y = static_cast<int32_t>((b.cy - half) * k); y < (b.cy + half) * k; ++y)
+        for (int32_t x = static_cast<int32_t>((b.cx - half) * k); x < (b.cx + half) * k; ++x) {
+          const bool sel = r.coverage.values[static_cast<size_t>(y) * W + x] >= 128;
+          const double u = (x + 0.5) / k, v = (y + 0.5) / k;
+          const bool d = b.drawn(u, v), in = b.in_coin(u, v);
+          got += sel, outside += sel && !d, coin += in, coin_got += sel && in;
           drawn += d, drawn_got += sel && d;
         }
       const char* at = b.coin > 0 ? "a coin's box" : "a plain box";
@@ -96,12 +124,11 @@ TEST(SmallStartParts, EachComesBackAsItsCoinOrAsDrawn) {
         EXPECT_EQ(drawn_got, drawn) << "the plain box at " << b.cx << ", " << b.cy;
     }
     if (c.large) {
-      const Scene d = paint(kW, kH, 0.25f, 0.8f, 0.f, disc(kDiscX, kDiscY, kDiscR));
+      const Scene d = paint(W, H, 0.25f, 0.8f, 0.f, disc(kDiscX * k, kDiscY * k, kDiscR * k));
       int64_t both = 0, either = 0;
       for (size_t i = 0; i < d.truth.values.size(); ++i) {
         const bool sel = r.coverage.values[i] >= 128;
-        const int32_t x = static_cast<int32_t>(i % kW);
-        if (x >= 1200) continue;  // the disc's half of the layer
+        if (static_cast<int32_t>(i % W) >= 1200 * k) continue;  // the disc's half of the layer
         both += sel && d.truth.values[i], either += sel || d.truth.values[i];
       }
       EXPECT_GE(static_cast<double>(both) / static_cast<double>(either), 0.99) << "the large disc";
