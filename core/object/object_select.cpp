@@ -1,8 +1,10 @@
 #include "core/object/object_select.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "core/object/contour_stage.h"
@@ -169,14 +171,22 @@ const char* validate(const ObjectParams& p) {
   return nullptr;
 }
 
-// A run's observer for a part of its start run alone: only a cancel counts.
+// A run's observer for the parts of its start run alone, side by side: only
+// a cancel counts. The run's own observer is asked on the run's thread only
+// (a host's observer expects no other); the parts on other threads see what
+// it last said.
 class PartObserver : public ObjectObserver {
  public:
-  explicit PartObserver(ObjectObserver& run) : run_(run) {}
-  bool cancelled() override { return run_.cancelled(); }
+  explicit PartObserver(ObjectObserver& run) : run_(run), engine_(std::this_thread::get_id()) {}
+  bool cancelled() override {
+    if (std::this_thread::get_id() == engine_ && run_.cancelled()) stop_ = true;
+    return stop_;
+  }
 
  private:
   ObjectObserver& run_;
+  const std::thread::id engine_;
+  std::atomic<bool> stop_{false};
 };
 
 ObjectResult select_in(const ObjectImage& image, const ObjectStart& start,
@@ -201,9 +211,10 @@ std::vector<Rect> alone_crops_of(const Work& wk, const StartParts& parts, int32_
   return crops;
 }
 
-// Part `part` of a run's start, run alone on the crop `c` of its drawable.
+// Part `part` of a run's start, run alone on the crop `c` of its drawable, on
+// the calling thread (the result does not depend on the thread count).
 ObjectResult run_alone(const ObjectImage& image, const ByteMask& drawn,
-                       const std::vector<Hint>* hints, const ObjectParams& params, int threads,
+                       const std::vector<Hint>* hints, const ObjectParams& params,
                        ObjectObserver& observer, const Work& wk, const StartParts& parts,
                        int32_t part, Rect c) {
   const int32_t ch = image.channels;
@@ -221,9 +232,8 @@ ObjectResult run_alone(const ObjectImage& image, const ByteMask& drawn,
       std::copy_n(&(*hints)[static_cast<size_t>(c.y + y) * image.width + c.x], c.width,
                   &sub_hints[static_cast<size_t>(y) * c.width]);
   }
-  PartObserver quiet(observer);
   return select_in(sub, {drawn_part(drawn, wk, parts, part, c), false},
-                   hints ? &sub_hints : nullptr, params, threads, quiet, true);
+                   hints ? &sub_hints : nullptr, params, 1, observer, true);
 }
 
 // part_alone: a run of one part of a larger run's start, on a crop of its
@@ -481,6 +491,7 @@ ObjectResult select_in(const ObjectImage& image, const ObjectStart& start,
     // costs a bounded time; the parts past that stay as drawn. The parts
     // chosen before the full-size pass have their share of it already.
     if (look_alone) {
+      std::vector<size_t> chosen;
       for (size_t p = 0; p < empty.size(); ++p) {
         const Rect& c = alone_crops[p];
         const double pixels = static_cast<double>(c.width) * c.height;
@@ -489,17 +500,30 @@ ObjectResult select_in(const ObjectImage& image, const ObjectStart& start,
           if (pixels > working_pixels(params) || pixels > budget) continue;
           budget -= pixels;
         }
-        ObjectResult alone = run_alone(image, start.inside, hints, params, threads, observer, wk,
-                                       parts, static_cast<int32_t>(p), c);
-        if (alone.status == ObjectStatus::cancelled) return cancelled();
-        if (alone.status != ObjectStatus::done || alone.outline.rings.empty()) continue;
+        chosen.push_back(p);
+      }
+      // Each part on one thread, the parts side by side; merged in order.
+      std::vector<ObjectResult> alone(chosen.size());
+      PartObserver watch(observer);
+      parallel_items(threads, static_cast<int>(chosen.size()), [&](int item, int) {
+        if (watch.cancelled()) return;
+        const size_t p = chosen[item];
+        alone[item] = run_alone(image, start.inside, hints, params, watch, wk, parts,
+                                static_cast<int32_t>(p), alone_crops[p]);
+      });
+      if (watch.cancelled()) return cancelled();
+      for (size_t item = 0; item < chosen.size(); ++item) {
+        const size_t p = chosen[item];
+        const Rect& c = alone_crops[p];
+        ObjectResult& a = alone[item];
+        if (a.status != ObjectStatus::done || a.outline.rings.empty()) continue;
         as_drawn[p] = 0;
         for (int32_t y = 0; y < c.height; ++y)
           for (int32_t x = 0; x < c.width; ++x) {
             uint8_t& to = result.coverage.values[static_cast<size_t>(c.y + y) * w + c.x + x];
-            to = std::max(to, alone.coverage.values[static_cast<size_t>(y) * c.width + x]);
+            to = std::max(to, a.coverage.values[static_cast<size_t>(y) * c.width + x]);
           }
-        for (Ring& r : alone.outline.rings) {
+        for (Ring& r : a.outline.rings) {
           for (Point& q : r.points) q.x += c.x, q.y += c.y;
           result.outline.rings.push_back(std::move(r));
         }

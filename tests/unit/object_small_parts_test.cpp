@@ -67,9 +67,11 @@ ObjectImage colour_scene(int32_t w, int32_t h, const std::function<bool(double, 
   return im;
 }
 
+constexpr int kOneThreadLine = __LINE__;  // the case also run on one thread
+
 TEST(SmallStartParts, EachComesBackAsItsCoinOrAsDrawn) {
   const std::vector<Case> cases = {
-      {__LINE__, "a dozen boxes, coins of 15 px", dozen(7.5)},
+      {kOneThreadLine, "a dozen boxes, coins of 15 px", dozen(7.5)},
       {__LINE__, "a dozen boxes, coins of 10 px", dozen(5)},
       {__LINE__, "12 MP, coins of 26 px in boxes of 40", dozen(6.5), false, 2, true},
       {__LINE__, "a large disc and a plain box", {{1600, 500, 20, 0}}, true},
@@ -100,6 +102,10 @@ TEST(SmallStartParts, EachComesBackAsItsCoinOrAsDrawn) {
       }
     const ObjectResult r = select_object_region(image, start, nullptr, {}, 4);
     ASSERT_EQ(r.status, ObjectStatus::done);
+    // The parts that run alone run side by side: on one thread the same.
+    if (c.line == kOneThreadLine)
+      EXPECT_EQ(select_object_region(image, start, nullptr, {}, 1).coverage.values,
+                r.coverage.values);
     for (const Box& b : c.boxes) {
       // Around the box, as far as the reach and a pixel more.
       int64_t got = 0, outside = 0, coin = 0, coin_got = 0, drawn_got = 0, drawn = 0;
