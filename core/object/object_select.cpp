@@ -1,11 +1,15 @@
 #include "core/object/object_select.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <optional>
+#include <thread>
 #include <vector>
 
 #include "core/object/contour_stage.h"
 #include "core/object/cut_stage.h"
+#include "core/object/empty_parts.h"
 #include "core/object/features.h"
 #include "core/object/full_size_cut.h"
 #include "core/object/gmm.h"
@@ -167,9 +171,76 @@ const char* validate(const ObjectParams& p) {
   return nullptr;
 }
 
-ObjectResult select_object_region(const ObjectImage& image, const ObjectStart& start,
-                                  const std::vector<Hint>* hints, const ObjectParams& params,
-                                  int threads, ObjectObserver& observer) {
+// A run's observer for the parts of its start run alone, side by side: only
+// a cancel counts. The run's own observer is asked on the run's thread only
+// (a host's observer expects no other); the parts on other threads see what
+// it last said.
+class PartObserver : public ObjectObserver {
+ public:
+  explicit PartObserver(ObjectObserver& run) : run_(run), engine_(std::this_thread::get_id()) {}
+  bool cancelled() override {
+    if (std::this_thread::get_id() == engine_ && run_.cancelled()) stop_ = true;
+    return stop_;
+  }
+
+ private:
+  ObjectObserver& run_;
+  const std::thread::id engine_;
+  std::atomic<bool> stop_{false};
+};
+
+ObjectResult select_in(const ObjectImage& image, const ObjectStart& start,
+                       const std::vector<Hint>* hints, const ObjectParams& params, int threads,
+                       ObjectObserver& observer, bool part_alone);
+
+// Working copies' worth of pixels that a run's parts run alone may take.
+constexpr double kAloneBudget = 4;
+// Working pixels the cut kept in a part under which the part runs alone.
+constexpr int64_t kFewCells = 25;
+
+// Per part, the crop it runs alone on: its drawn pixels (which lie within a
+// working pixel of its own) and `pad` drawable pixels around them.
+std::vector<Rect> alone_crops_of(const Work& wk, const StartParts& parts, int32_t pad, int32_t w,
+                                 int32_t h) {
+  std::vector<Rect> crops = part_boxes(wk, parts, wk.start, 1, w, h);
+  for (Rect& c : crops) {
+    if (c.width == 0) continue;
+    const int32_t x0 = std::max(0, c.x - pad), y0 = std::max(0, c.y - pad);
+    c = {x0, y0, std::min(w, c.x + c.width + pad) - x0, std::min(h, c.y + c.height + pad) - y0};
+  }
+  return crops;
+}
+
+// Part `part` of a run's start, run alone on the crop `c` of its drawable, on
+// the calling thread (the result does not depend on the thread count).
+ObjectResult run_alone(const ObjectImage& image, const ByteMask& drawn,
+                       const std::vector<Hint>* hints, const ObjectParams& params,
+                       ObjectObserver& observer, const Work& wk, const StartParts& parts,
+                       int32_t part, Rect c) {
+  const int32_t ch = image.channels;
+  ObjectImage sub{c.width, c.height, ch, image.has_alpha,
+                  std::vector<float>(static_cast<size_t>(c.width) * c.height * ch)};
+  for (int32_t y = 0; y < c.height; ++y) {
+    const float* from = &image.pixels[(static_cast<size_t>(c.y + y) * image.width + c.x) * ch];
+    std::copy_n(from, static_cast<size_t>(c.width) * ch,
+                &sub.pixels[static_cast<size_t>(y) * c.width * ch]);
+  }
+  std::vector<Hint> sub_hints;
+  if (hints) {
+    sub_hints.resize(static_cast<size_t>(c.width) * c.height);
+    for (int32_t y = 0; y < c.height; ++y)
+      std::copy_n(&(*hints)[static_cast<size_t>(c.y + y) * image.width + c.x], c.width,
+                  &sub_hints[static_cast<size_t>(y) * c.width]);
+  }
+  return select_in(sub, {drawn_part(drawn, wk, parts, part, c), false},
+                   hints ? &sub_hints : nullptr, params, 1, observer, true);
+}
+
+// part_alone: a run of one part of a larger run's start, on a crop of its
+// drawable, which neither starts workers of its own nor runs parts alone.
+ObjectResult select_in(const ObjectImage& image, const ObjectStart& start,
+                       const std::vector<Hint>* hints, const ObjectParams& params, int threads,
+                       ObjectObserver& observer, bool part_alone) {
   if (const char* why = validate(params)) return refused(why);
   const int32_t w = image.width, h = image.height;
   if (w < kMinSide || h < kMinSide)
@@ -191,7 +262,8 @@ ObjectResult select_object_region(const ObjectImage& image, const ObjectStart& s
   const int cores = usable_cores();
   threads = std::max(threads, 1);
   if (cores > 0) threads = std::min(threads, cores);
-  const PoolScope workers(threads);  // one set of threads for every pass of this run
+  std::optional<PoolScope> workers;  // one set of threads for every pass of this run
+  if (!part_alone) workers.emplace(threads);
 
   // The start's area and extent; object strokes count wherever they are,
   // so the working copy takes them in too.
@@ -295,6 +367,37 @@ ObjectResult select_object_region(const ObjectImage& image, const ObjectStart& s
       little && !kept_start ? wk.start : std::vector<uint8_t>();
   if (kept_start) labels = wk.start;
 
+  // Parts of a start of many parts on a copy coarser than the drawable that
+  // run again on their own at full size (see below), each on a crop of its
+  // own, in part order while the budget lasts: those the cut left empty, and
+  // those where it kept only a few working pixels. An object that small is
+  // mostly pixels it shares with its ground on this copy, so the looks
+  // learned from it are as much ground as object, and at full size, where
+  // the ground is grainier than its averaged copy, they keep ground around
+  // the object (a 26 px coin came back with a crescent of ground as large
+  // as itself). What little was kept there goes, so that such a part is
+  // empty after the full-size pass, and its own run decides it instead.
+  const bool many_parts = !frame && parts.area.size() > 1;
+  const bool look_alone = many_parts && !part_alone && (wk.sx < 1 || wk.sy < 1);
+  const std::vector<Rect> alone_crops =
+      look_alone ? alone_crops_of(wk, parts, working_pad(params), w, h) : std::vector<Rect>();
+  std::vector<uint8_t> reserved(look_alone ? parts.area.size() : 0, 0);
+  double budget = kAloneBudget * working_pixels(params);
+  if (look_alone && !brushed && !kept_start) {
+    std::vector<int64_t> found(parts.area.size(), 0);
+    for (size_t i = 0; i < wk.size(); ++i) found[parts.nearest[i]] += labels[i];
+    for (size_t p = 0; p < found.size(); ++p) {
+      const double pixels = static_cast<double>(alone_crops[p].width) * alone_crops[p].height;
+      if (found[p] == 0 || found[p] >= kFewCells || pixels == 0 ||
+          pixels > working_pixels(params) || pixels > budget)
+        continue;
+      reserved[p] = 1;
+      budget -= pixels;
+    }
+    for (size_t i = 0; i < wk.size(); ++i)
+      if (reserved[parts.nearest[i]]) labels[i] = 0;
+  }
+
   // Back to drawable pixels, deciding again near the outline (unless kept).
   observer.stage(ObjectStage::full_size, 0.f);
   Plane doubt(wk.w, wk.h);
@@ -309,6 +412,9 @@ ObjectResult select_object_region(const ObjectImage& image, const ObjectStart& s
   const Plane start_distance = std::move(wk.start_distance);
   const float reach = std::max(1.0f, params.reach * static_cast<float>(wk.sx));
   const float exact_reach = params.reach * static_cast<float>(wk.sx) < 1.0f ? params.reach : 0.f;
+  // Which working pixels belong to which part, for the parts found empty at
+  // the end (a start of one part has its own rules for that, below).
+  const std::vector<uint8_t> start_cells = many_parts ? wk.start : std::vector<uint8_t>();
   release_working_planes(wk, all, fine);
   auto carried = [&](const std::vector<uint8_t>& decision, bool decide_again) {
     const FullSizeInput fi{image,
@@ -355,18 +461,93 @@ ObjectResult select_object_region(const ObjectImage& image, const ObjectStart& s
     }
     return without_specks(std::move(rings), min_part, min_hole, hints, w, h);
   };
-  const ByteMask full = carried(labels, !kept_start);
+  // A start of many parts kept whole on a coarse copy: nothing stood out
+  // there, but each small part may hold what only full size shows. Each is
+  // left empty here and looked at on its own below (or comes back as drawn).
+  const bool parts_alone = look_alone && kept_start && !brushed;
+  const ByteMask full =
+      parts_alone ? ByteMask{w, h, std::vector<uint8_t>(n, 0)} : carried(labels, !kept_start);
   if (observer.cancelled()) return cancelled();
   observer.stage(ObjectStage::finish, 0.f);
   ObjectResult result;
   result.status = ObjectStatus::done;
   result.outline.rings = rings_of(full);
-  if (result.outline.rings.empty() && !start_if_lost.empty())
+  if (result.outline.rings.empty() && !start_if_lost.empty() && !(look_alone && !brushed))
     result.outline.rings = rings_of(carried(start_if_lost, false));
   result.coverage = rasterise_outline(result.outline, w, h);
+  // A part of a start of many parts with nothing in it at the end comes back
+  // as drawn, as a start of one part does: nothing stood out in it, or what
+  // did was too small to hold, and dropped it would be lost without a word.
+  if (many_parts) {
+    const int32_t margin = static_cast<int32_t>(std::ceil(reach)) + 2;
+    const std::vector<uint8_t> empty =
+        empty_parts(result.coverage, result.outline.rings, wk, parts, start_cells, margin);
+    std::vector<uint8_t> as_drawn = empty;
+    // On a copy coarser than the drawable, what an empty part held may have
+    // been too small to show there: a part small enough to run at full size
+    // on its own runs so, as if it were the whole start, and what that finds
+    // (its object, or the part as drawn) is its answer. Up to a few working
+    // copies' worth of pixels in all, so that a start of many such parts
+    // costs a bounded time; the parts past that stay as drawn. The parts
+    // chosen before the full-size pass have their share of it already.
+    if (look_alone) {
+      std::vector<size_t> chosen;
+      for (size_t p = 0; p < empty.size(); ++p) {
+        const Rect& c = alone_crops[p];
+        const double pixels = static_cast<double>(c.width) * c.height;
+        if (!empty[p] || pixels == 0) continue;
+        if (!reserved[p]) {
+          if (pixels > working_pixels(params) || pixels > budget) continue;
+          budget -= pixels;
+        }
+        chosen.push_back(p);
+      }
+      // Each part on one thread, the parts side by side; merged in order.
+      std::vector<ObjectResult> alone(chosen.size());
+      PartObserver watch(observer);
+      parallel_items(threads, static_cast<int>(chosen.size()), [&](int item, int) {
+        if (watch.cancelled()) return;
+        const size_t p = chosen[item];
+        alone[item] = run_alone(image, start.inside, hints, params, watch, wk, parts,
+                                static_cast<int32_t>(p), alone_crops[p]);
+      });
+      if (watch.cancelled()) return cancelled();
+      for (size_t item = 0; item < chosen.size(); ++item) {
+        const size_t p = chosen[item];
+        const Rect& c = alone_crops[p];
+        ObjectResult& a = alone[item];
+        if (a.status != ObjectStatus::done || a.outline.rings.empty()) continue;
+        as_drawn[p] = 0;
+        for (int32_t y = 0; y < c.height; ++y)
+          for (int32_t x = 0; x < c.width; ++x) {
+            uint8_t& to = result.coverage.values[static_cast<size_t>(c.y + y) * w + c.x + x];
+            to = std::max(to, a.coverage.values[static_cast<size_t>(y) * c.width + x]);
+          }
+        for (Ring& r : a.outline.rings) {
+          for (Point& q : r.points) q.x += c.x, q.y += c.y;
+          result.outline.rings.push_back(std::move(r));
+        }
+      }
+    }
+    if (std::any_of(as_drawn.begin(), as_drawn.end(), [](uint8_t e) { return e != 0; })) {
+      ObjectOutline drawn;
+      drawn.rings =
+          rings_of(drawn_parts(start.inside, hints, wk, parts, start_cells, as_drawn, margin));
+      const ByteMask more = rasterise_outline(drawn, w, h);
+      for (size_t i = 0; i < more.values.size(); ++i)
+        result.coverage.values[i] = std::max(result.coverage.values[i], more.values[i]);
+      for (Ring& r : drawn.rings) result.outline.rings.push_back(std::move(r));
+    }
+  }
   observer.contour(result.outline);
   observer.stage(ObjectStage::finish, 1.f);
   return result;
+}
+
+ObjectResult select_object_region(const ObjectImage& image, const ObjectStart& start,
+                                  const std::vector<Hint>* hints, const ObjectParams& params,
+                                  int threads, ObjectObserver& observer) {
+  return select_in(image, start, hints, params, threads, observer, false);
 }
 
 ObjectResult select_object_region(const ObjectImage& image, const ObjectStart& start,

@@ -13,6 +13,14 @@ constexpr double kWorkPixels = 1e5;      // working copy at the default effort
 
 }  // namespace
 
+double working_pixels(const ObjectParams& params) {
+  return kWorkPixels * std::pow(4.0, 2.0 * params.effort - 1.0);
+}
+
+int32_t working_pad(const ObjectParams& params) {
+  return static_cast<int32_t>(std::ceil(params.reach + kPad));
+}
+
 Work make_working_copy(const ObjectImage& image, const ObjectStart& start,
                        const std::vector<Hint>* hints, const ObjectParams& params,
                        const StartBox& box, bool frame, int threads) {
@@ -21,7 +29,7 @@ Work make_working_copy(const ObjectImage& image, const ObjectStart& start,
   wk.frame = frame;
   wk.threads = threads;
   // Working scale: about `target` pixels over the start and its bands.
-  const double target = kWorkPixels * std::pow(4.0, 2.0 * params.effort - 1.0);
+  const double target = working_pixels(params);
   auto crop_for = [&](double s) {
     const int32_t pad = static_cast<int32_t>(std::ceil(params.reach + kPad / s));
     Rect r{box.x0 - pad, box.y0 - pad, box.x1 - box.x0 + 1 + 2 * pad,

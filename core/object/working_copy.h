@@ -41,6 +41,12 @@ struct StartBox {
   int32_t x0 = 0, y0 = 0, x1 = -1, y1 = -1;
 };
 
+// About how many pixels the working copy has at the params' effort.
+double working_pixels(const ObjectParams& params);
+
+// Drawable pixels kept around the start's box when the copy is at full size.
+int32_t working_pad(const ObjectParams& params);
+
 // The copy of `image` around `box`; the start read from `start` unless
 // `frame`. Leaves features (`colour`) unset.
 Work make_working_copy(const ObjectImage& image, const ObjectStart& start,

@@ -1,0 +1,44 @@
+#pragma once
+// The parts of a start of many parts that a run's result has nothing in,
+// and those parts as drawn. A one-part start with nothing found is kept as
+// drawn; a part beside others that found something must be too, not
+// dropped while the run says it succeeded.
+
+#include <cstdint>
+#include <vector>
+
+#include "core/object/object_select.h"
+#include "core/object/regions.h"
+#include "core/object/working_copy.h"
+
+namespace vilo::object {
+
+// Per part of `parts` (on wk's grid): 1 when no pixel of `result` (drawable
+// size, >= 128 object, traced as `rings`) whose working pixel is nearest to
+// that part lies within `margin` working pixels of the part's box. The
+// result never lies further from the start than the reach, so margin = the
+// reach in working pixels looks at all of it. A part that a ring passes
+// through is not empty; only the boxes of the others are read.
+std::vector<uint8_t> empty_parts(const ByteMask& result, const std::vector<Ring>& rings,
+                                 const Work& wk, const StartParts& parts,
+                                 const std::vector<uint8_t>& start, int32_t margin);
+
+// The drawn start's pixels (>= 128) whose working pixel is nearest to a part
+// marked in `which`, less pixels brushed as background: 255, else 0.
+ByteMask drawn_parts(const ByteMask& drawn, const std::vector<Hint>* hints, const Work& wk,
+                     const StartParts& parts, const std::vector<uint8_t>& start,
+                     const std::vector<uint8_t>& which, int32_t margin);
+
+// Each part's working pixels' box widened by `margin` working pixels, in
+// drawable pixels, clipped to the drawable; empty for a part with no pixel
+// of its own.
+std::vector<Rect> part_boxes(const Work& wk, const StartParts& parts,
+                             const std::vector<uint8_t>& start, int32_t margin, int32_t width,
+                             int32_t height);
+
+// Part `part`'s drawn pixels (>= 128, whose working pixel is nearest to it)
+// within `crop`, as a mask of the crop's size: 255, else 0.
+ByteMask drawn_part(const ByteMask& drawn, const Work& wk, const StartParts& parts, int32_t part,
+                    Rect crop);
+
+}  // namespace vilo::object

@@ -1,0 +1,145 @@
+// Small parts of a start on a large layer: a dozen boxes around coins, or a
+// large thing and a small one. The working copy spans every part, so on a
+// layer this size a box is a few working pixels across, and its coin fewer
+// than the nine a part needs to hold there. Each part must come back all
+// the same: its coin, or, where nothing stands out, the part as drawn. It
+// was dropped while the run said it had succeeded, or, where nothing stood
+// out on the working copy in any part, every box came back as drawn.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <vector>
+
+#include "core/object/object_select.h"
+#include "object_scenes.h"
+
+namespace {
+
+using namespace vilo::object;
+using namespace object_scenes;
+
+struct Box {
+  double cx, cy, side, coin;  // coin: radius of the dark disc in the box, 0 for none
+  bool drawn(double x, double y) const {
+    return std::abs(x - cx) < side / 2 && std::abs(y - cy) < side / 2;
+  }
+  bool in_coin(double x, double y) const {
+    return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= coin * coin;
+  }
+};
+
+struct Case {
+  int line;
+  const char* what;
+  std::vector<Box> boxes;
+  bool large = false;   // a large disc in a start part of its own too
+  int32_t scale = 1;    // the same scene at this many times the pixels a side
+  bool colour = false;  // noise in each colour channel, not grey
+};
+
+constexpr int32_t kW = 2000, kH = 1500;
+constexpr double kDiscX = 600, kDiscY = 750, kDiscR = 300, kDiscStart = 330;
+
+std::vector<Box> dozen(double coin) {
+  std::vector<Box> b;
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 3; ++j) b.push_back({250. + i * 500, 250. + j * 500, 20, coin});
+  return b;
+}
+
+// A grey scene with noise of its own in each colour channel, as a camera
+// gives: averaged on the working copy the ground's chroma is all but flat,
+// at full size it is not.
+ObjectImage colour_scene(int32_t w, int32_t h, const std::function<bool(double, double)>& inside) {
+  ObjectImage im{w, h, 3, false, std::vector<float>(static_cast<size_t>(w) * h * 3)};
+  uint32_t r = 777;
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x) {
+      const float base = inside(x + 0.5, y + 0.5) ? 0.25f : 0.8f;
+      for (int c = 0; c < 3; ++c) {
+        r = r * 1664525u + 1013904223u;
+        const float jitter = (static_cast<float>(r >> 8) / 16777216.f - 0.5f) * 0.08f;
+        im.pixels[(static_cast<size_t>(y) * w + x) * 3 + c] = base + jitter;
+      }
+    }
+  return im;
+}
+
+constexpr int kOneThreadLine = __LINE__;  // the case also run on one thread
+
+TEST(SmallStartParts, EachComesBackAsItsCoinOrAsDrawn) {
+  const std::vector<Case> cases = {
+      {kOneThreadLine, "a dozen boxes, coins of 15 px", dozen(7.5)},
+      {__LINE__, "a dozen boxes, coins of 10 px", dozen(5)},
+      {__LINE__, "12 MP, coins of 26 px in boxes of 40", dozen(6.5), false, 2, true},
+      {__LINE__, "a large disc and a plain box", {{1600, 500, 20, 0}}, true},
+      {__LINE__, "a large disc and a coin of 15 px", {{1600, 500, 30, 7.5}}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    SCOPED_TRACE(c.what);
+    const auto large = [&](double x, double y, double r) {
+      return c.large && disc(kDiscX, kDiscY, r)(x, y);
+    };
+    const int32_t k = c.scale, W = kW * k, H = kH * k;
+    const auto object = [&](double x, double y) {
+      x /= k, y /= k;
+      return large(x, y, kDiscR) || std::any_of(c.boxes.begin(), c.boxes.end(),
+                                                [&](const Box& b) { return b.in_coin(x, y); });
+    };
+    const ObjectImage image =
+        c.colour ? colour_scene(W, H, object) : paint(W, H, 0.25f, 0.8f, 0.03f, object).image;
+    ObjectStart start{{W, H, std::vector<uint8_t>(static_cast<size_t>(W) * H)}, false};
+    for (int32_t y = 0; y < H; ++y)
+      for (int32_t x = 0; x < W; ++x) {
+        const double u = (x + 0.5) / k, v = (y + 0.5) / k;
+        const bool in =
+            large(u, v, kDiscStart) || std::any_of(c.boxes.begin(), c.boxes.end(),
+                                                   [&](const Box& b) { return b.drawn(u, v); });
+        start.inside.values[static_cast<size_t>(y) * W + x] = in ? 255 : 0;
+      }
+    const ObjectResult r = select_object_region(image, start, nullptr, {}, 4);
+    ASSERT_EQ(r.status, ObjectStatus::done);
+    // The parts that run alone run side by side: on one thread the same.
+    if (c.line == kOneThreadLine)
+      EXPECT_EQ(select_object_region(image, start, nullptr, {}, 1).coverage.values,
+                r.coverage.values);
+    for (const Box& b : c.boxes) {
+      // Around the box, as far as the reach and a pixel more.
+      int64_t got = 0, outside = 0, coin = 0, coin_got = 0, drawn_got = 0, drawn = 0;
+      const double half = b.side / 2 + 5;
+      for (int32_t y = static_cast<int32_t>((b.cy - half) * k); y < (b.cy + half) * k; ++y)
+        for (int32_t x = static_cast<int32_t>((b.cx - half) * k); x < (b.cx + half) * k; ++x) {
+          const bool sel = r.coverage.values[static_cast<size_t>(y) * W + x] >= 128;
+          const double u = (x + 0.5) / k, v = (y + 0.5) / k;
+          const bool d = b.drawn(u, v), in = b.in_coin(u, v);
+          got += sel, outside += sel && !d, coin += in, coin_got += sel && in;
+          drawn += d, drawn_got += sel && d;
+        }
+      const char* at = b.coin > 0 ? "a coin's box" : "a plain box";
+      EXPECT_GT(got, 0) << at << " at " << b.cx << ", " << b.cy << " is lost";
+      EXPECT_EQ(outside, 0) << at << " at " << b.cx << ", " << b.cy;
+      // A coin stands out at full size: it is found, not its box kept.
+      if (b.coin > 0)
+        EXPECT_GE(static_cast<double>(coin_got) / static_cast<double>(coin + got - coin_got), 0.9)
+            << "the coin at " << b.cx << ", " << b.cy << ": " << coin_got << " px of its " << coin
+            << " selected, " << got - coin_got << " around it";
+      else
+        EXPECT_EQ(drawn_got, drawn) << "the plain box at " << b.cx << ", " << b.cy;
+    }
+    if (c.large) {
+      const Scene d = paint(W, H, 0.25f, 0.8f, 0.f, disc(kDiscX * k, kDiscY * k, kDiscR * k));
+      int64_t both = 0, either = 0;
+      for (size_t i = 0; i < d.truth.values.size(); ++i) {
+        const bool sel = r.coverage.values[i] >= 128;
+        if (static_cast<int32_t>(i % W) >= 1200 * k) continue;  // the disc's half of the layer
+        both += sel && d.truth.values[i], either += sel || d.truth.values[i];
+      }
+      EXPECT_GE(static_cast<double>(both) / static_cast<double>(either), 0.99) << "the large disc";
+    }
+  }
+}
+
+}  // namespace
