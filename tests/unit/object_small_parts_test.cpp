@@ -103,9 +103,10 @@ TEST(SmallStartParts, EachComesBackAsItsCoinOrAsDrawn) {
     const ObjectResult r = select_object_region(image, start, nullptr, {}, 4);
     ASSERT_EQ(r.status, ObjectStatus::done);
     // The parts that run alone run side by side: on one thread the same.
-    if (c.line == kOneThreadLine)
+    if (c.line == kOneThreadLine) {
       EXPECT_EQ(select_object_region(image, start, nullptr, {}, 1).coverage.values,
                 r.coverage.values);
+    }
     for (const Box& b : c.boxes) {
       // Around the box, as far as the reach and a pixel more.
       int64_t got = 0, outside = 0, coin = 0, coin_got = 0, drawn_got = 0, drawn = 0;
