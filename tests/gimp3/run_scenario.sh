@@ -59,7 +59,9 @@ grep -v -e "cannot open display" -e "theme.css" -e "gimp_wire_read(): unexpected
   -e '^$' "$work/err" >&2 || true
 
 if [ "$status" -ne 0 ]; then echo "FAIL: GIMP exited with status $status"; exit 1; fi
-if grep -q -i -e "crashed" -e "segmentation" -e "wire protocol" "$work/err"; then
+# GIMP says so in the scenario's language: the German and French runs too.
+if grep -q -i -e "crashed" -e "segmentation" -e "wire protocol" -e "abgestürzt" \
+  -e "arrêté brutalement" "$work/err"; then
   echo "FAIL: the plug-in crashed"; exit 1
 fi
 # A GLib critical from the plug-in is a broken contract with the host's
