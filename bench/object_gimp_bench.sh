@@ -22,11 +22,5 @@ vilo_install_plugin "$build/vilo"
 vilo_install_plugin "$build/bench/vilo-object-gimp-bench"
 LOG=$scratch/gimp.log
 GIMP_TIMEOUT=600 vilo_gimp_batch "(vilo-object-gimp-bench RUN-NONINTERACTIVE \"$photo\")" || true
-# Each size's line follows the peaks of its two runs, snake first. A failed
-# run shows as -1.00 s; then, or without both sizes, the bench fails.
-awk '/^vilo peak /   { peak[n++ % 2] = $5; next }
-     /^vilo step /   { print; next }
-     / MP /          { printf "%s; peak B/px %s vs %s\n", $0, peak[0], peak[1]; sizes++
-                       if (/ -1\.00 s/) failed = 1; next }
-     /rror/          { print; failed = 1 }
-     END             { exit failed || sizes < 2 }' "$LOG"
+# A failed run, or a missing size, fails the bench (see the verdict).
+awk -f "$root/bench/object_gimp_bench_verdict.awk" "$LOG"

@@ -12,7 +12,7 @@ constexpr const char* OBJECT_HELP =
     N_("Selects the object that the current selection, the first path or the layer's frame "
        "roughly outlines, by learning what the object and its surroundings look like. The "
        "selection is replaced by the object's antialiased outline, every part and hole of it.");
-constexpr const char* OBJECT_MENU_LABEL = N_("Vilo _Object Select...");
+constexpr const char* OBJECT_MENU_LABEL = N_("_Vilo Object Select...");
 constexpr const char* OBJECT_MENU_PATH = "<Image>/Select";
 constexpr const char* OBJECT_ICON = "gimp-tool-foreground-select";
 // The help id is the procedure's name, as for the snake procedures.

@@ -52,16 +52,24 @@ vilo_gimp_batch() {
 
 # GIMP reports a plug-in's failures only on its own output. A scenario that
 # makes bad calls on purpose says so with a line "expecting calling errors",
-# and only the host's calling-error lines are then allowed.
+# and only the host's calling-error lines are then allowed. GIMP (and the
+# shell, for a segmentation fault) say it in the user's language: the runs
+# in German and French are read in their words too.
+VILO_CALLING_ERROR='calling error|Fehler beim Aufruf|Erreur d’appel'
+VILO_CRASH='Plug-in crashed|Plugin »[^«]*« ist abgestürzt|greffon s’est arrêté brutalement'
+VILO_SEGFAULT='Segmentation fault|Speicherzugriffsfehler|Erreur de segmentation'
 vilo_log_has_host_errors() {
-  local pattern='experienced an execution error|calling error|Plug-in crashed|Segmentation fault|CRITICAL|wrote no status'
+  local pattern="experienced an execution error|$VILO_CALLING_ERROR|$VILO_CRASH|$VILO_SEGFAULT|CRITICAL|wrote no status"
   if grep -qx 'expecting calling errors' "$LOG"; then
-    pattern='experienced an execution error|Plug-in crashed|Segmentation fault|CRITICAL'
+    pattern="experienced an execution error|$VILO_CRASH|$VILO_SEGFAULT|CRITICAL"
   fi
   # A scenario that kills the plug-in on purpose expects the host's word for
   # it (and only for the plug-in under test).
   if grep -qx 'expecting the plug-in to be killed' "$LOG"; then
-    grep -iE "$pattern" "$LOG" | grep -vx 'GIMP-Error: Plug-in crashed: "vilo"'
+    # (French puts no-break spaces inside its quotes.)
+    grep -iE "$pattern" "$LOG" | grep -vxE -e 'GIMP-Error: Plug-in crashed: "vilo"' \
+      -e 'GIMP-Fehler: Das Plugin »vilo« ist abgestürzt' \
+      -e 'GIMP-Erreur: Le greffon s’est arrêté brutalement[^a-z]*vilo[^a-z-]*'
     return
   fi
   grep -iE "$pattern" "$LOG"

@@ -33,5 +33,5 @@ expect() {
 }
 expect vilo-plug-in "<Image>/Select"
 expect vilo-plug-in-advanced "<Image>/Tools/Selection Tools"
-expect vilo-plug-in-object "<Image>/Select" gimp-tool-foreground-select "Vilo _Object Select..."
+expect vilo-plug-in-object "<Image>/Select" gimp-tool-foreground-select "_Vilo Object Select..."
 exit $failed

@@ -793,7 +793,7 @@ def scenario_object_registration():
           "hints: " + hints.get_blurb())
     check(not keep.get_blurb().startswith("1:"), "keep-path: " + keep.get_blurb())
     check(procedure.get_menu_paths() == ["<Image>/Select"], "it sits in <Image>/Select")
-    check(procedure.get_menu_label() == "Vilo _Object Select...",
+    check(procedure.get_menu_label() == "_Vilo Object Select...",
           "its label: " + procedure.get_menu_label())
     check(procedure.get_image_types() == "RGB*, GRAY*, INDEXED*", "image types")
     check(procedure.get_help_id() == "https://vilo.example.org/help?" + OBJECT,

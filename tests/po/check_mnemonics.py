@@ -5,7 +5,8 @@ dialog differ, its stock buttons (Cancel, OK, Help, in GTK 2's own
 translation) included, and on GIMP 3 the buttons its procedure dialog adds
 (Load Saved Settings, Save Settings, Reset, in libgimp's translation). Two
 widgets of a dialog on the same letter make Alt+letter only move the focus
-between them, so neither works at once.
+between them, so neither works at once. The same holds for the object
+select's item in GIMP 2.10's Select menu, beside GIMP's own items there.
 
 Usage: check_mnemonics.py SOURCE
 """
@@ -24,6 +25,36 @@ STOCK_BUTTONS = ["_Cancel", "_OK", "_Help"]  # gimp_dialog_new's, from GTK 2's s
 # GIMP 3's procedure dialog shows these beside each dialog's labels.
 GIMP3_BUTTONS = ["_Load Saved Settings", "_Save Settings", "_Reset", "_Cancel", "_OK", "_Help"]
 GIMP3_DIALOGS = ["the object dialog", "the options dialog"]
+# GIMP 2.10's Select menu as image-menu.xml and the scripts it ships lay it
+# out (text domain, context, label), which the object select joins. The
+# menu's key and then the item's letter run it only while no other item of
+# the menu has that letter: GTK then moves between them instead. "From Path"
+# counts whenever the image has a path, one of the starts the object select
+# takes.
+SELECT_MENU = [
+    ("gimp20", "select-action", "_All"), ("gimp20", "select-action", "_None"),
+    ("gimp20", "select-action", "_Invert"), ("gimp20", "select-action", "_Float"),
+    ("gimp20", "tools-action", "_By Color"), ("gimp20", "vectors-action", "Fr_om Path"),
+    ("gimp20", "dialogs-action", "_Selection Editor"), ("gimp20", "select-action", "Fea_ther..."),
+    ("gimp20", "select-action", "_Sharpen"), ("gimp20", "select-action", "S_hrink..."),
+    ("gimp20", "select-action", "_Grow..."), ("gimp20", "select-action", "Bo_rder..."),
+    ("gimp20", "select-action", "Re_move Holes"), ("gimp20-script-fu", None, "_Distort..."),
+    ("gimp20-script-fu", None, "Rounded R_ectangle..."),
+    ("gimp20", "quick-mask-action", "Toggle _Quick Mask"),
+    ("gimp20", "select-action", "Save to _Channel"), ("gimp20", "vectors-action", "To _Path"),
+]
+# GIMP 3's Select menu (image-menu.ui and its scripts): the same items,
+# with paths-action for vectors-action and a Float submenu.
+GIMP3_SELECT_MENU = [
+    ("gimp30", "paths-action" if context == "vectors-action" else
+     "view-action" if label == "_Float" else context, label)
+    if domain == "gimp20" else ("gimp30-script-fu", context, label)
+    for domain, context, label in SELECT_MENU
+]
+# The plug-in's own items there, read from the source that registers them.
+SELECT_MENU_SOURCE = "core/procedures/object_registration.h"
+SELECT_MENU_LABEL = re.compile(r'OBJECT_MENU_LABEL\s*=\s*N_\("([^"]*)"\)')
+OWN_SELECT_ITEMS = []
 MNEMONIC = re.compile(r"_(?!_)(.)")
 
 failures = []
@@ -91,6 +122,32 @@ def gimp3_labels(language):
     return [gimp.gettext(label) for label in GIMP3_BUTTONS]
 
 
+def select_menu_labels(language, menu, host):
+    if language == "en":
+        return [label for _, _, label in menu]
+    try:
+        domains = {domain: gettext.translation(domain, "/usr/share/locale", [language])
+                   for domain in {domain for domain, _, _ in menu}}
+    except OSError:
+        print(f"note no {host} catalogue for {language}: its Select menu left out")
+        return []
+    return [domains[domain].pgettext(context, label) if context else domains[domain].gettext(label)
+            for domain, context, label in menu]
+
+
+def check_select_menu(language, texts):
+    for own in OWN_SELECT_ITEMS:
+        check(own in texts, f"{language}: the Select menu item \"{own}\" is translated")
+    shown = [texts[own] for own in OWN_SELECT_ITEMS if own in texts]
+    for menu, host in ((SELECT_MENU, "GIMP 2.10"), (GIMP3_SELECT_MENU, "GIMP 3")):
+        items = select_menu_labels(language, menu, host)
+        for text in shown if items else []:
+            letter = (mnemonics(text) or ["?"])[0]
+            others = [label for label in items if (mnemonics(label) or [None])[0] == letter]
+            check(not others, f"{language}: \"{text}\" has a letter of its own in {host}'s Select "
+                  "menu" + ("" if not others else ", not one shared with " + ", ".join(others)))
+
+
 def check_clashes(language, dialog, shown, host):
     letters = [(mnemonics(text) or ["?"])[0] for text in shown]
     clashes = sorted({f"\"{a}\" and \"{b}\" on {la}" for i, (a, la) in enumerate(zip(shown, letters))
@@ -113,10 +170,15 @@ def check_language(language, texts):
         check_clashes(language, dialog, shown + buttons, "")
         if dialog in GIMP3_DIALOGS and gimp3_buttons:
             check_clashes(language, dialog, shown + gimp3_buttons, " on GIMP 3")
+    check_select_menu(language, texts)
 
 
 def main(source):
-    english = {label: label for labels in DIALOGS.values() for label in labels}
+    OWN_SELECT_ITEMS.extend(
+        SELECT_MENU_LABEL.findall(open(os.path.join(source, SELECT_MENU_SOURCE)).read()))
+    check(len(OWN_SELECT_ITEMS) == 1, f"{SELECT_MENU_SOURCE} names the object select's menu label")
+    english = {label: label for labels in list(DIALOGS.values()) + [OWN_SELECT_ITEMS]
+               for label in labels}
     check_language("en", english)
     for language in open(os.path.join(source, "po", "LINGUAS")).read().split():
         if not language.startswith("#"):
