@@ -483,7 +483,7 @@ ObjectResult select_in(const ObjectImage& image, const ObjectStart& start,
     bool overlaid = false;  // a part's coverage laid over what was there
     const int32_t margin = static_cast<int32_t>(std::ceil(reach)) + 2;
     const std::vector<uint8_t> empty =
-        empty_parts(result.coverage, result.outline.rings, wk, parts, start_cells, margin);
+        empty_parts(result.coverage, start.inside, wk, parts, start_cells, margin);
     std::vector<uint8_t> as_drawn = empty;
     // On a copy coarser than the drawable, what an empty part held may have
     // been too small to show there: a part small enough to run at full size

@@ -102,3 +102,55 @@ TEST(PartsAlone, KeptPathFilledEvenOddIsTheSelection) {
 }
 
 }  // namespace
+
+namespace {
+
+// A small part beyond a large disc whose start cuts through it: the disc's
+// result reaches past its start, past the middle between the two parts and
+// so nearer to the small one, by as much as the reach. Counted as the small
+// part's, it took the place of the part's coin, which was lost.
+TEST(PartsAlone, APartBesideALargeObjectReachingNearItKeepsItsCoin) {
+  struct Near {
+    int line;
+    double box_x, disc_start;  // the small box's centre; the radius drawn round the disc
+  };
+  const std::vector<Near> cases = {
+      {__LINE__, 915, 280},
+      {__LINE__, 925, 250},
+      {__LINE__, 950, 250},
+  };
+  for (const Near& c : cases) {
+    SCOPED_TRACE(c.line);
+    const auto in_coin = [&](double x, double y) {
+      return (x - c.box_x) * (x - c.box_x) + (y - 750) * (y - 750) <= 36;
+    };
+    const auto object = [&](double x, double y) {
+      return (x - 600) * (x - 600) + (y - 750) * (y - 750) <= 300 * 300 || in_coin(x, y);
+    };
+    const ObjectImage image = paint(kW, kH, 0.25f, 0.8f, 0.03f, object).image;
+    ObjectStart start{{kW, kH, std::vector<uint8_t>(static_cast<size_t>(kW) * kH)}, false};
+    for (int32_t y = 0; y < kH; ++y)
+      for (int32_t x = 0; x < kW; ++x) {
+        const double u = x + 0.5, v = y + 0.5;
+        const bool in =
+            box(u, v, 100, 100, 20) || box(u, v, 1900, 1400, 20) || box(u, v, c.box_x, 750, 20) ||
+            (u - 600) * (u - 600) + (v - 750) * (v - 750) <= c.disc_start * c.disc_start;
+        start.inside.values[static_cast<size_t>(y) * kW + x] = in ? 255 : 0;
+      }
+    ObjectParams params;
+    params.reach = 60;  // the disc's start is 20 to 50 px inside its edge
+    const ObjectResult r = select_object_region(image, start, nullptr, params, 4);
+    ASSERT_EQ(r.status, ObjectStatus::done);
+    int64_t coin = 0, got = 0, around = 0;
+    for (int32_t y = 735; y < 765; ++y)
+      for (int32_t x = static_cast<int32_t>(c.box_x) - 15; x < c.box_x + 15; ++x) {
+        const bool sel = r.coverage.values[static_cast<size_t>(y) * kW + x] >= 128;
+        const bool in = in_coin(x + 0.5, y + 0.5);
+        coin += in, got += sel && in, around += sel && !in;
+      }
+    EXPECT_GE(got, coin * 9 / 10) << "of the coin's " << coin << " px";
+    EXPECT_LE(around, coin / 10);
+  }
+}
+
+}  // namespace
