@@ -49,23 +49,60 @@ std::vector<Rect> part_boxes(const Work& wk, const StartParts& parts,
   return out;
 }
 
-std::vector<uint8_t> empty_parts(const ByteMask& result, const std::vector<Ring>& rings,
-                                 const Work& wk, const StartParts& parts,
-                                 const std::vector<uint8_t>& start, int32_t margin) {
+std::vector<uint8_t> empty_parts(const ByteMask& result, const ByteMask& drawn, const Work& wk,
+                                 const StartParts& parts, const std::vector<uint8_t>& start,
+                                 int32_t margin) {
   const int32_t W = result.width, H = result.height;
+  const auto at = [W](int32_t x, int32_t y) { return static_cast<size_t>(y) * W + x; };
   std::vector<uint8_t> empty(parts.area.size(), 1);
-  // A ring's points lie between pixel centres, next to a pixel of the part
-  // they are traced from: a cheap look that settles the parts found.
-  for (const Ring& r : rings)
-    for (const Point& q : r.points)
-      empty[part_at(wk, parts, static_cast<int32_t>(std::floor(q.x)),
-                    static_cast<int32_t>(std::floor(q.y)))] = 0;
-  const std::vector<Rect> boxes = part_boxes(wk, parts, start, margin, W, H);
-  for (size_t p = 0; p < boxes.size(); ++p)
-    for (int32_t y = boxes[p].y; y < boxes[p].y + boxes[p].height && empty[p]; ++y)
-      for (int32_t x = boxes[p].x; x < boxes[p].x + boxes[p].width; ++x)
-        if (result.values[static_cast<size_t>(y) * W + x] >= 128 &&
+  // What the result covers of a part's drawn pixels (which lie within a
+  // working pixel of its own) is the part's.
+  const std::vector<Rect> own = part_boxes(wk, parts, start, 1, W, H);
+  for (size_t p = 0; p < own.size(); ++p)
+    for (int32_t y = own[p].y; y < own[p].y + own[p].height && empty[p]; ++y)
+      for (int32_t x = own[p].x; x < own[p].x + own[p].width; ++x)
+        if (result.values[at(x, y)] >= 128 && drawn.values[at(x, y)] >= 128 &&
             part_at(wk, parts, x, y) == static_cast<int32_t>(p)) {
+          empty[p] = 0;
+          break;
+        }
+  // Near a part and nearest to it, a piece of the result that covers no
+  // drawn pixel is the part's too; one joined to drawn pixels is the
+  // object of the part it covers, which reaches past the middle between the
+  // two by as much as the reach. Per pixel of the pieces looked at: 1 joined
+  // to drawn pixels, 2 not, 3 being looked at. A look stops at the first
+  // drawn pixel (a large object is not walked whole), so a piece joined to
+  // drawn pixels may be marked only in part; one not is marked whole.
+  std::vector<uint8_t> piece;
+  std::vector<size_t> queue;
+  const auto joined = [&](int32_t x0, int32_t y0) {
+    if (piece.empty()) piece.assign(result.values.size(), 0);
+    if (piece[at(x0, y0)]) return piece[at(x0, y0)] == 1;
+    queue.assign(1, at(x0, y0));
+    piece[queue[0]] = 3;
+    bool to_drawn = false;
+    for (size_t k = 0; k < queue.size() && !to_drawn; ++k) {
+      const int32_t x = static_cast<int32_t>(queue[k] % W), y = static_cast<int32_t>(queue[k] / W);
+      to_drawn = drawn.values[queue[k]] >= 128;
+      for (int32_t v = std::max(0, y - 1); v <= std::min(H - 1, y + 1); ++v)
+        for (int32_t u = std::max(0, x - 1); u <= std::min(W - 1, x + 1); ++u) {
+          const size_t j = at(u, v);
+          if (result.values[j] < 128 || piece[j] == 3) continue;
+          to_drawn = to_drawn || piece[j] == 1;  // met a piece found joined before
+          if (piece[j]) continue;
+          piece[j] = 3;
+          queue.push_back(j);
+        }
+    }
+    for (size_t j : queue) piece[j] = to_drawn ? 1 : 2;
+    return to_drawn;
+  };
+  const std::vector<Rect> near = part_boxes(wk, parts, start, margin, W, H);
+  for (size_t p = 0; p < near.size(); ++p)
+    for (int32_t y = near[p].y; y < near[p].y + near[p].height && empty[p]; ++y)
+      for (int32_t x = near[p].x; x < near[p].x + near[p].width; ++x)
+        if (result.values[at(x, y)] >= 128 && part_at(wk, parts, x, y) == static_cast<int32_t>(p) &&
+            !joined(x, y)) {
           empty[p] = 0;
           break;
         }

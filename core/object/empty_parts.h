@@ -13,15 +13,18 @@
 
 namespace vilo::object {
 
-// Per part of `parts` (on wk's grid): 1 when no pixel of `result` (drawable
-// size, >= 128 object, traced as `rings`) whose working pixel is nearest to
-// that part lies within `margin` working pixels of the part's box. The
-// result never lies further from the start than the reach, so margin = the
-// reach in working pixels looks at all of it. A part that a ring passes
-// through is not empty; only the boxes of the others are read.
-std::vector<uint8_t> empty_parts(const ByteMask& result, const std::vector<Ring>& rings,
-                                 const Work& wk, const StartParts& parts,
-                                 const std::vector<uint8_t>& start, int32_t margin);
+// Per part of `parts` (on wk's grid): 1 when `result` (drawable size, >= 128
+// object) has nothing of the part's: none of its drawn pixels (>= 128 in
+// `drawn`, whose working pixel is nearest to the part), and no piece that
+// covers no drawn pixel within `margin` working pixels of the part's box
+// whose pixels are nearest to it. A piece joined to drawn pixels is the
+// object of the part it covers, though it may reach, by as much as the
+// reach, nearer to another part. The result never lies further from the
+// start than the reach, so margin = the reach in working pixels looks at
+// all of it.
+std::vector<uint8_t> empty_parts(const ByteMask& result, const ByteMask& drawn, const Work& wk,
+                                 const StartParts& parts, const std::vector<uint8_t>& start,
+                                 int32_t margin);
 
 // The drawn start's pixels (>= 128) whose working pixel is nearest to a part
 // marked in `which`, less pixels brushed as background: 255, else 0.

@@ -14,6 +14,7 @@
 #include "core/object/full_size_cut.h"
 #include "core/object/gmm.h"
 #include "core/object/learning.h"
+#include "core/object/merged_parts.h"
 #include "core/object/outline.h"
 #include "core/object/parallel.h"
 #include "core/object/part_contrast.h"
@@ -479,9 +480,10 @@ ObjectResult select_in(const ObjectImage& image, const ObjectStart& start,
   // as drawn, as a start of one part does: nothing stood out in it, or what
   // did was too small to hold, and dropped it would be lost without a word.
   if (many_parts) {
+    bool overlaid = false;  // a part's coverage laid over what was there
     const int32_t margin = static_cast<int32_t>(std::ceil(reach)) + 2;
     const std::vector<uint8_t> empty =
-        empty_parts(result.coverage, result.outline.rings, wk, parts, start_cells, margin);
+        empty_parts(result.coverage, start.inside, wk, parts, start_cells, margin);
     std::vector<uint8_t> as_drawn = empty;
     // On a copy coarser than the drawable, what an empty part held may have
     // been too small to show there: a part small enough to run at full size
@@ -518,11 +520,7 @@ ObjectResult select_in(const ObjectImage& image, const ObjectStart& start,
         ObjectResult& a = alone[item];
         if (a.status != ObjectStatus::done || a.outline.rings.empty()) continue;
         as_drawn[p] = 0;
-        for (int32_t y = 0; y < c.height; ++y)
-          for (int32_t x = 0; x < c.width; ++x) {
-            uint8_t& to = result.coverage.values[static_cast<size_t>(c.y + y) * w + c.x + x];
-            to = std::max(to, a.coverage.values[static_cast<size_t>(y) * c.width + x]);
-          }
+        overlaid = paste_max(result.coverage, a.coverage, c) || overlaid;
         for (Ring& r : a.outline.rings) {
           for (Point& q : r.points) q.x += c.x, q.y += c.y;
           result.outline.rings.push_back(std::move(r));
@@ -533,10 +531,19 @@ ObjectResult select_in(const ObjectImage& image, const ObjectStart& start,
       ObjectOutline drawn;
       drawn.rings =
           rings_of(drawn_parts(start.inside, hints, wk, parts, start_cells, as_drawn, margin));
-      const ByteMask more = rasterise_outline(drawn, w, h);
-      for (size_t i = 0; i < more.values.size(); ++i)
-        result.coverage.values[i] = std::max(result.coverage.values[i], more.values[i]);
+      overlaid =
+          paste_max(result.coverage, rasterise_outline(drawn, w, h), {0, 0, w, h}) || overlaid;
       for (Ring& r : drawn.rings) result.outline.rings.push_back(std::move(r));
+    }
+    // A part's own run reaches as far from it as the run's own result does
+    // from the others, so the two can cover the same pixels (a line from a
+    // coin to a disc beside it, found only at full size): their rings side
+    // by side would select a hole there as a kept path and cross each other
+    // in the preview. Traced again as one outline, they select what the
+    // coverage does.
+    if (overlaid) {
+      result.outline.rings = trace_mask(result.coverage, Diagonals::join_ties).rings;
+      result.coverage = rasterise_outline(result.outline, w, h);
     }
   }
   observer.contour(result.outline);

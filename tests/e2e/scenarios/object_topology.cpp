@@ -342,3 +342,61 @@ SCENARIO(object_with_reach_zero_selects_nothing_past_the_start) {
   std::printf("the square within the start: IoU %.3f\n", iou);
   checks.expect(iou >= 0.98, format("the square within the start: IoU %.3f, at least 0.98", iou));
 }
+
+// A part of a start of many parts on a large layer that runs alone at full
+// size reaches as far as the result of the part beside it does: a coin in a
+// small box past a large disc, joined to the disc by a line that shows only
+// at full size. The kept path selects what the run selected, with no hole
+// where the two meet.
+SCENARIO(object_a_part_run_alone_beside_a_found_object_keeps_a_path_that_selects_it_again) {
+  const int width = 2000, height = 1500;
+  const Shape object = [](double x, double y) {
+    return in_disc(x, y, 600, 750, 300) || in_disc(x, y, 962, 750, 7) ||
+           (x > 880 && x < 962 && std::abs(y - 750) < 2);
+  };
+  const TestImage img = make_image(width, height, GIMP_GRAY, GIMP_GRAY_IMAGE);
+  // A fixed grain on the ground and the object, as a camera gives.
+  std::vector<guchar> grey(static_cast<size_t>(width) * height);
+  uint32_t r = 12345;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      r = r * 1664525u + 1013904223u;
+      const double grain = (static_cast<double>(r >> 8) / 16777216. - 0.5) * 0.06;
+      const double v = (object(x + 0.5, y + 0.5) ? 0.25 : 0.8) + grain;
+      grey[static_cast<size_t>(y) * width + x] = static_cast<guchar>(std::lround(v * 255));
+    }
+  fill_drawable(img.layer,
+                [&](int x, int y, guchar* p) { p[0] = grey[static_cast<size_t>(y) * width + x]; });
+  // Two plain boxes in far corners spread the start over the layer, so
+  // that the coin's box is a few working pixels across.
+  Photo start{width, height, {}};
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const double u = x + 0.5, v = y + 0.5;
+      const bool in = in_box(u, v, 90, 90, 110, 110) || in_box(u, v, 1890, 1390, 1910, 1410) ||
+                      in_box(u, v, 952, 740, 972, 760) || in_disc(u, v, 600, 750, 330);
+      start.values.push_back(in ? 255 : 0);
+    }
+  select_mask(img.image, start);
+  ObjectArguments arguments;
+  arguments.keep_path = 1;
+  arguments.reach = 60;
+  const ObjectCall call = call_object(GIMP_RUN_NONINTERACTIVE, img.image, img.layer, arguments);
+  if (!checks.expect(call.status == GIMP_PDB_SUCCESS,
+                     format("the run succeeds (%d %s)", call.status, call.message.c_str())))
+    return;
+  const std::vector<bool> result = selected(img.image);
+  long coin = 0;
+  for (int y = 740; y < 760; ++y)
+    for (int x = 952; x < 972; ++x) coin += result[static_cast<size_t>(y) * width + x];
+  checks.expect(coin > 0, "the coin's box is selected");
+  const gint32 kept = path_named(img.image, "Vilo object");
+  if (!checks.expect(kept != -1, "the result is kept as a path")) return;
+  gimp_image_select_item(img.image, GIMP_CHANNEL_OP_REPLACE, kept);
+  const std::vector<bool> again = selected(img.image);
+  long differ = 0;
+  for (size_t i = 0; i < result.size(); ++i) differ += result[i] != again[i];
+  checks.expect(differ == 0, format("%ld pixels differ between the result and the kept path "
+                                    "made a selection",
+                                    differ));
+}
