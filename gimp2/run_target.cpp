@@ -1,0 +1,28 @@
+#include "gimp2/run_target.h"
+
+#include "gimp2/i18n.h"
+
+RunTarget run_target_of(gint32 image, gint32 drawable) {
+  RunTarget target;
+  target.image = image;
+  target.drawable = drawable;
+  gimp_drawable_offsets(drawable, &target.x, &target.y);
+  target.width = gimp_drawable_width(drawable);
+  target.height = gimp_drawable_height(drawable);
+  return target;
+}
+
+const char* run_target_changed(const RunTarget& read) {
+  if (!gimp_image_is_valid(read.image) || !gimp_item_is_valid(read.drawable) ||
+      gimp_item_get_image(read.drawable) != read.image) {
+    return _("The image was closed or the layer removed while Vilo worked on it: nothing was "
+             "changed.");
+  }
+  const RunTarget now = run_target_of(read.image, read.drawable);
+  if (now.x != read.x || now.y != read.y || now.width != read.width ||
+      now.height != read.height) {
+    return _("The layer was scaled, cropped or moved while Vilo worked on it: the outline found "
+             "no longer fits it, and the selection is unchanged. Run Vilo again.");
+  }
+  return nullptr;
+}

@@ -1,0 +1,38 @@
+/* The changes a user can make in GIMP's own windows while a plug-in's dialog
+ * is open or its run shows progress, by name. Shared by the library that
+ * makes them inside a run (live_change.c) and the scenarios, which make the
+ * same change on a twin image to know what the image must look like after
+ * a refused run. C and C++. */
+#ifndef VILO_LIVE_CHANGE_H
+#define VILO_LIVE_CHANGE_H
+
+#include <libgimp/gimp.h>
+#include <string.h>
+
+/* The changes a run must refuse (its layer is gone or no longer where and as
+ * large as it was) and those after which its result still fits. */
+#define LIVE_CHANGES_REFUSED "scale", "crop", "move", "remove-layer", "close"
+#define LIVE_CHANGES_KEPT "grow-canvas", "grey"
+
+/* Makes the change on `image` and its active layer; 0 for an unknown name
+ * or a change the host refused. */
+static inline int make_live_change(gint32 image, const char *change) {
+  const gint32 layer = gimp_image_get_active_layer(image);
+  const gint width = gimp_image_width(image), height = gimp_image_height(image);
+  gint x = 0, y = 0;
+  if (strcmp(change, "scale") == 0) return gimp_image_scale(image, width / 2, height / 2);
+  /* The top left corner cut off: every layer moves up and left. */
+  if (strcmp(change, "crop") == 0) return gimp_image_crop(image, width - 20, height - 16, 20, 16);
+  if (strcmp(change, "move") == 0) {
+    gimp_drawable_offsets(layer, &x, &y);
+    return gimp_layer_set_offsets(layer, x + 24, y + 12);
+  }
+  if (strcmp(change, "remove-layer") == 0) return gimp_image_remove_layer(image, layer);
+  if (strcmp(change, "close") == 0) return gimp_image_delete(image);
+  /* More canvas at the right and bottom: the layer stays where it was. */
+  if (strcmp(change, "grow-canvas") == 0) return gimp_image_resize(image, width + 40, height + 30, 0, 0);
+  if (strcmp(change, "grey") == 0) return gimp_image_convert_grayscale(image);
+  return 0;
+}
+
+#endif
