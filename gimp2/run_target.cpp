@@ -12,12 +12,17 @@ RunTarget run_target_of(gint32 image, gint32 drawable) {
   return target;
 }
 
-const char* run_target_changed(const RunTarget& read) {
-  if (!gimp_image_is_valid(read.image) || !gimp_item_is_valid(read.drawable) ||
-      gimp_item_get_image(read.drawable) != read.image) {
-    return _("The image was closed or the layer removed while Vilo worked on it: nothing was "
-             "changed.");
+const char* run_target_gone(gint32 image, gint32 drawable) {
+  if (gimp_image_is_valid(image) && gimp_item_is_valid(drawable) &&
+      gimp_item_get_image(drawable) == image) {
+    return nullptr;
   }
+  return _("The image was closed or the layer removed while Vilo worked on it: nothing was "
+           "changed.");
+}
+
+const char* run_target_changed(const RunTarget& read) {
+  if (const char* gone = run_target_gone(read.image, read.drawable)) return gone;
   const RunTarget now = run_target_of(read.image, read.drawable);
   if (now.x != read.x || now.y != read.y || now.width != read.width ||
       now.height != read.height) {

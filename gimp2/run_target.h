@@ -17,8 +17,11 @@ struct RunTarget {
 
 RunTarget run_target_of(gint32 image, gint32 drawable);
 
+// Why a run cannot go on (translated) when its image is closed or its
+// drawable removed, or nullptr while both are there. Asks the host only
+// about ids it still knows, so a closed image raises no calling errors.
+const char* run_target_gone(gint32 image, gint32 drawable);
+
 // Why a result computed from `read` cannot be applied now (translated), or
 // nullptr when its image and drawable are still there, as they were read.
-// Asks the host only about ids it still knows, so a closed image raises no
-// calling errors.
 const char* run_target_changed(const RunTarget& read);

@@ -19,6 +19,7 @@
 #include "gimp2/i18n.h"
 #include "gimp2/read_intensity.h"
 #include "gimp2/run_guard.h"
+#include "gimp2/run_target.h"
 
 namespace {
 
@@ -326,10 +327,11 @@ RunOutcome select_object(gint32 image, gint32 drawable, const SnakeSettings& set
     outline = outline_from_paths(image, guard);
   }
 
-  gint width = gimp_drawable_width(drawable);
-  gint height = gimp_drawable_height(drawable);
-  Offsets offsets;
-  gimp_drawable_offsets(drawable, &offsets.x, &offsets.y);
+  // The layer as the fit reads it; the user may change it meanwhile.
+  const RunTarget target = run_target_of(image, drawable);
+  gint width = target.width;
+  gint height = target.height;
+  const Offsets offsets{target.x, target.y};
   if (outline.from_frame) {
     outline.strokes.push_back(
         frame_contour(static_cast<uint32_t>(width), static_cast<uint32_t>(height)));
@@ -353,6 +355,9 @@ RunOutcome select_object(gint32 image, gint32 drawable, const SnakeSettings& set
       settings, host_thread_count(), progress);
   end_host_progress();
   fault_point("after_snake");
+  // An outline fitted to the layer as it was does not fit it scaled,
+  // cropped or moved, and a closed image takes no result.
+  if (const char* changed = run_target_changed(target)) return {true, changed};
   // A fit whose points overflowed (settings far too large) leaves the initial
   // outline in place: applying it would pass a failed fit off as a result.
   if (std::find(statuses.begin(), statuses.end(), SnakeStatus::not_finite) != statuses.end())

@@ -9,9 +9,12 @@
 #include <libgimp/gimp.h>
 #include <string.h>
 
-/* The changes a run must refuse (its layer is gone or no longer where and as
- * large as it was) and those after which its result still fits. */
-#define LIVE_CHANGES_REFUSED "scale", "crop", "move", "remove-layer", "close"
+/* The changes after which a run's result no longer fits its layer: the
+ * layer is no longer where and as large as it was, or it is gone; and those
+ * after which the result still fits. */
+#define LIVE_CHANGES_MOVED "scale", "crop", "move"
+#define LIVE_CHANGES_GONE "remove-layer", "close"
+#define LIVE_CHANGES_REFUSED LIVE_CHANGES_MOVED, LIVE_CHANGES_GONE
 #define LIVE_CHANGES_KEPT "grow-canvas", "grey"
 
 /* Makes the change on `image` and its active layer; 0 for an unknown name

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <utility>
 
@@ -44,9 +45,11 @@ using Call = std::function<std::pair<int, std::string>(const TestImage&)>;
 
 // For each change the run must refuse: the call fails naming the change, and
 // the image is as the change alone leaves it (a twin shows that).
-inline void expect_refused_after_each_change(Checks& checks, const char* when, const Call& call) {
+inline void expect_refused_after_each_change(
+    Checks& checks, const char* when, const Call& call,
+    std::initializer_list<const char*> changes = {LIVE_CHANGES_REFUSED}) {
   expect_calling_errors();  // the host's heading for a called plug-in's error message
-  for (const char* change : {LIVE_CHANGES_REFUSED}) {
+  for (const char* change : changes) {
     const TestImage img = disc_scene();
     const TestImage twin = disc_scene();
     make_live_change(twin.image, change);

@@ -6,6 +6,7 @@
 // another mode) keep the result. The change is made inside the run, at its
 // first progress update, by the preloaded live_change.c.
 
+#include <iterator>
 #include <string>
 #include <utility>
 
@@ -20,6 +21,13 @@ std::pair<int, std::string> object_run(const TestImage& img) {
   return {call.status, call.message};
 }
 
+std::pair<int, std::string> snake_run(const TestImage& img) {
+  std::string message;
+  const int status =
+      call_procedure("vilo-plug-in", GIMP_RUN_NONINTERACTIVE, img.image, img.layer, {}, 16, &message);
+  return {status, message};
+}
+
 }  // namespace
 
 SCENARIO(live_object_run_refuses_a_layer_changed_under_it) {
@@ -28,4 +36,13 @@ SCENARIO(live_object_run_refuses_a_layer_changed_under_it) {
 
 SCENARIO(live_object_run_keeps_its_result_when_the_layer_stays) {
   expect_kept_after_each_change(checks, "progress", object_run);
+}
+
+SCENARIO(live_snake_run_refuses_a_layer_changed_under_it) {
+  expect_refused_after_each_change(checks, "progress", snake_run);
+}
+
+SCENARIO(live_snake_run_keeps_its_result_when_the_layer_stays) {
+  expect_done_messages(static_cast<int>(std::size({LIVE_CHANGES_KEPT})));
+  expect_kept_after_each_change(checks, "progress", snake_run);
 }
