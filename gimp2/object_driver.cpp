@@ -94,8 +94,8 @@ CallStatus apply_object_result(const ObjectInputs& inputs, const ObjectResult& r
   // The inputs were read when the run (or its dialog) began; the user may
   // have changed the image since. A cancelled run stays a cancel.
   if (result.status != vilo::object::ObjectStatus::cancelled) {
-    const RunTarget read{inputs.image,     inputs.drawable,  inputs.area.x,
-                         inputs.area.y,    inputs.area.width, inputs.area.height};
+    const RunTarget read{inputs.image,  inputs.drawable,   inputs.area.x,
+                         inputs.area.y, inputs.area.width, inputs.area.height};
     if (const char* changed = run_target_changed(read)) {
       *message = changed;
       return CallStatus::execution_error;

@@ -7,13 +7,13 @@
  * the run's first progress update (the run has read the image by then).
  * The plug-in's own calls are passed on unchanged. */
 #define _GNU_SOURCE
+#include "live_change.h"
+
 #include <dlfcn.h>
 #include <libgimp/gimp.h>
 #include <libgimp/gimpui.h>
 #include <stdio.h>
 #include <stdlib.h>
-
-#include "live_change.h"
 
 #define NEXT(name) ((__typeof__(&name))dlsym(RTLD_NEXT, #name))
 

@@ -15,7 +15,7 @@
 #define LIVE_CHANGES_MOVED "scale", "crop", "move"
 #define LIVE_CHANGES_GONE "remove-layer", "close"
 #define LIVE_CHANGES_REFUSED LIVE_CHANGES_MOVED, LIVE_CHANGES_GONE
-#define LIVE_CHANGES_KEPT "grow-canvas", "grey"
+#define LIVE_CHANGES_KEPT "grow-canvas", "grey", "indexed", "float"
 
 /* Makes the change on `image` and its active layer; 0 for an unknown name
  * or a change the host refused. */
@@ -33,8 +33,14 @@ static inline int make_live_change(gint32 image, const char *change) {
   if (strcmp(change, "remove-layer") == 0) return gimp_image_remove_layer(image, layer);
   if (strcmp(change, "close") == 0) return gimp_image_delete(image);
   /* More canvas at the right and bottom: the layer stays where it was. */
-  if (strcmp(change, "grow-canvas") == 0) return gimp_image_resize(image, width + 40, height + 30, 0, 0);
+  if (strcmp(change, "grow-canvas") == 0)
+    return gimp_image_resize(image, width + 40, height + 30, 0, 0);
   if (strcmp(change, "grey") == 0) return gimp_image_convert_grayscale(image);
+  if (strcmp(change, "indexed") == 0)
+    return gimp_image_convert_indexed(image, GIMP_CONVERT_DITHER_NONE,
+                                      GIMP_CONVERT_PALETTE_GENERATE, 16, FALSE, FALSE, "");
+  if (strcmp(change, "float") == 0)
+    return gimp_image_convert_precision(image, GIMP_PRECISION_FLOAT_LINEAR);
   return 0;
 }
 

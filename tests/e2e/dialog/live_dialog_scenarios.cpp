@@ -19,7 +19,8 @@ namespace {
 // The user waits for the preview to settle and presses OK.
 std::pair<int, std::string> object_dialog_ok(const TestImage& img) {
   g_setenv("VILO_DIALOG_TITLE", "Vilo Object Select", TRUE);
-  DialogUser user = start_dialog_user({"wait:GtkLabel text=\"Settled in", "click:label=\"gtk-ok\""});
+  DialogUser user =
+      start_dialog_user({"wait:GtkLabel text=\"Settled in", "click:label=\"gtk-ok\""});
   const ObjectCall call = call_object(GIMP_RUN_INTERACTIVE, img.image, img.layer, {}, 3);
   if (!finish_dialog_user(user)) return {-2, "the user could not answer the dialog"};
   return {call.status, call.message};

@@ -13,7 +13,6 @@
 #include "host.h"
 #include "scenario.h"
 
-
 inline constexpr const char* CHANGED_UNDER_RUN = "while Vilo worked on it";
 
 // A dark disc on a light ground with a loose selection round it.
@@ -45,9 +44,9 @@ using Call = std::function<std::pair<int, std::string>(const TestImage&)>;
 
 // For each change the run must refuse: the call fails naming the change, and
 // the image is as the change alone leaves it (a twin shows that).
-inline void expect_refused_after_each_change(
-    Checks& checks, const char* when, const Call& call,
-    std::initializer_list<const char*> changes = {LIVE_CHANGES_REFUSED}) {
+inline void expect_refused_after_each_change(Checks& checks, const char* when, const Call& call,
+                                             std::initializer_list<const char*> changes = {
+                                                 LIVE_CHANGES_REFUSED}) {
   expect_calling_errors();  // the host's heading for a called plug-in's error message
   for (const char* change : changes) {
     const TestImage img = disc_scene();
@@ -55,10 +54,10 @@ inline void expect_refused_after_each_change(
     make_live_change(twin.image, change);
     change_during(img.image, change, when);
     const auto [status, message] = call(img);
-    checks.expect(status == GIMP_PDB_EXECUTION_ERROR &&
-                      message.find(CHANGED_UNDER_RUN) != std::string::npos,
-                  format("%s: the run is refused as changed under it (status %d, \"%s\")", change,
-                         status, message.c_str()));
+    checks.expect(
+        status == GIMP_PDB_EXECUTION_ERROR && message.find(CHANGED_UNDER_RUN) != std::string::npos,
+        format("%s: the run is refused as changed under it (status %d, \"%s\")", change, status,
+               message.c_str()));
     if (!gimp_image_is_valid(img.image)) {
       checks.expect(std::string(change) == "close", format("%s: the image is still open", change));
       continue;

@@ -23,8 +23,8 @@ std::pair<int, std::string> object_run(const TestImage& img) {
 
 std::pair<int, std::string> snake_run(const TestImage& img) {
   std::string message;
-  const int status =
-      call_procedure("vilo-plug-in", GIMP_RUN_NONINTERACTIVE, img.image, img.layer, {}, 16, &message);
+  const int status = call_procedure("vilo-plug-in", GIMP_RUN_NONINTERACTIVE, img.image, img.layer,
+                                    {}, 16, &message);
   return {status, message};
 }
 
