@@ -59,6 +59,11 @@ std::vector<gint32> strokes_of(gint32 path) {
   return take_ids(strokes, count);
 }
 
+bool path_has_stroke(gint32 path, gint32 stroke) {
+  const std::vector<gint32> strokes = strokes_of(path);
+  return std::find(strokes.begin(), strokes.end(), stroke) != strokes.end();
+}
+
 bool stroke_is_closed(gint32 path, gint32 stroke) {
   gint count = 0;
   gdouble* points = nullptr;
@@ -262,8 +267,10 @@ bool apply_result(gint32 image, const Outline& outline, const SnakeSettings& set
     if (!made) return false;
   }
   guard.open_undo_group();
-  // Closing the user's stroke is part of the run, undone with it.
-  if (outline.user_path != -1 && gimp_item_is_valid(outline.user_path))
+  // Closing the user's stroke is part of the run, undone with it. The user
+  // may have deleted the path, or that stroke of it, while the run went on.
+  if (outline.user_path != -1 && gimp_item_is_valid(outline.user_path) &&
+      path_has_stroke(outline.user_path, outline.user_stroke))
     gimp_vectors_stroke_close(outline.user_path, outline.user_stroke);
   if (made) {
     // The very selection the path made: the same as selecting it again.

@@ -31,7 +31,24 @@ static inline int make_live_change(gint32 image, const char *change) {
     return gimp_layer_set_offsets(layer, x + 24, y + 12);
   }
   if (strcmp(change, "remove-layer") == 0) return gimp_image_remove_layer(image, layer);
+  if (strcmp(change, "remove-path") == 0) {
+    gint paths = 0;
+    gint32 *path = gimp_image_get_vectors(image, &paths);
+    const int done = paths > 0 && gimp_image_remove_vectors(image, path[0]);
+    g_free(path);
+    return done;
+  }
   if (strcmp(change, "close") == 0) return gimp_image_delete(image);
+  /* The first stroke of the first path deleted; the path stays. */
+  if (strcmp(change, "remove-first-stroke") == 0) {
+    gint paths = 0, strokes = 0;
+    gint32 *path = gimp_image_get_vectors(image, &paths);
+    gint32 *stroke = paths > 0 ? gimp_vectors_get_strokes(path[0], &strokes) : NULL;
+    const int done = strokes > 0 && gimp_vectors_remove_stroke(path[0], stroke[0]);
+    g_free(stroke);
+    g_free(path);
+    return done;
+  }
   /* More canvas at the right and bottom: the layer stays where it was. */
   if (strcmp(change, "grow-canvas") == 0)
     return gimp_image_resize(image, width + 40, height + 30, 0, 0);

@@ -46,3 +46,25 @@ SCENARIO(live_snake_run_keeps_its_result_when_the_layer_stays) {
   expect_done_messages(static_cast<int>(std::size({LIVE_CHANGES_KEPT})));
   expect_kept_after_each_change(checks, "progress", snake_run);
 }
+
+// The snake starts from the first stroke of the first path and closes it
+// once it succeeds; the user may delete that stroke (or the path) meanwhile.
+// The result still fits the layer, and nothing is asked of a stroke that is
+// gone (GIMP would show the user its calling error).
+SCENARIO(live_snake_run_from_a_stroke_deleted_under_it_applies) {
+  expect_done_messages(2);
+  for (const char* change : {"remove-first-stroke", "remove-path"}) {
+    const TestImage img = disc_scene();
+    gimp_selection_none(img.image);
+    add_path(img.image, "start", {{28,  16,  28,  16,  28,  16,  132, 16,  132, 16,  132, 16,
+                                   132, 112, 132, 112, 132, 112, 28,  112, 28,  112, 28,  112}},
+             false, 0);
+    change_during(img.image, change, "progress");
+    const auto [status, message] = snake_run(img);
+    const double overlap = selection_overlap(img.image, in_disc);
+    checks.expect(status == GIMP_PDB_SUCCESS && overlap > 0.9,
+                  format("%s: the result is applied (status %d, \"%s\", overlap %.3f)", change,
+                         status, message.c_str(), overlap));
+    gimp_image_delete(img.image);
+  }
+}
