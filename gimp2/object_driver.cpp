@@ -42,6 +42,7 @@ ObjectInputs read_object_inputs(gint32 image, gint32 drawable) {
   inputs.image = image;
   inputs.drawable = drawable;
   inputs.area = drawable_area(drawable);
+  inputs.target = run_target_of(image, drawable);
   {
     StepTime step("start read");
     inputs.start = find_object_start(image, inputs.area).start;
@@ -94,9 +95,7 @@ CallStatus apply_object_result(const ObjectInputs& inputs, const ObjectResult& r
   // The inputs were read when the run (or its dialog) began; the user may
   // have changed the image since. A cancelled run stays a cancel.
   if (result.status != vilo::object::ObjectStatus::cancelled) {
-    const RunTarget read{inputs.image,  inputs.drawable,   inputs.area.x,
-                         inputs.area.y, inputs.area.width, inputs.area.height};
-    if (const char* changed = run_target_changed(read)) {
+    if (const char* changed = run_target_changed(inputs.target)) {
       *message = changed;
       return CallStatus::execution_error;
     }

@@ -2,6 +2,21 @@
 
 #include "gimp2/i18n.h"
 
+namespace {
+
+// Large enough that an object of a tenth of the layer spans several pixels.
+constexpr gint LOOK_SIZE = 64;
+
+DrawableLook look_of(gint32 drawable) {
+  gint width = LOOK_SIZE, height = LOOK_SIZE, bpp = 0;
+  guchar* bytes = gimp_drawable_get_thumbnail_data(drawable, &width, &height, &bpp);
+  DrawableLook look = look_of_thumbnail(bytes, width, height, bpp);
+  g_free(bytes);
+  return look;
+}
+
+}  // namespace
+
 RunTarget run_target_of(gint32 image, gint32 drawable) {
   RunTarget target;
   target.image = image;
@@ -9,6 +24,7 @@ RunTarget run_target_of(gint32 image, gint32 drawable) {
   gimp_drawable_offsets(drawable, &target.x, &target.y);
   target.width = gimp_drawable_width(drawable);
   target.height = gimp_drawable_height(drawable);
+  target.look = look_of(drawable);
   return target;
 }
 
@@ -29,6 +45,11 @@ const char* run_target_changed(const RunTarget& read) {
     return _(
         "The layer was scaled, cropped or moved while Vilo worked on it: the outline found "
         "no longer fits it, and the selection is unchanged. Run Vilo again.");
+  }
+  if (!looks_alike(now.look, read.look)) {
+    return _(
+        "The layer was flipped, rotated or painted over while Vilo worked on it: the outline "
+        "found no longer fits it, and the selection is unchanged. Run Vilo again.");
   }
   return nullptr;
 }

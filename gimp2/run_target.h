@@ -3,16 +3,20 @@
 // stay live under a plug-in's dialog and progress bar: meanwhile the user
 // may close the image, remove the layer, or scale, crop or move it, and a
 // result computed from the layer as it was would then be applied where it
-// no longer fits (a selection of the old size, shifted by a crop). Checked
+// no longer fits (a selection of the old size, shifted by a crop, or beside
+// an object the user flipped over). Checked
 // just before a result is applied; what GIMP changes between that check and
 // the write itself is not caught.
 
 #include <libgimp/gimp.h>
 
+#include "core/procedures/drawable_look.h"
+
 struct RunTarget {
   gint32 image = -1;
   gint32 drawable = -1;
   gint x = 0, y = 0, width = 0, height = 0;  // the drawable's offsets and size
+  DrawableLook look;                         // and its thumbnail
 };
 
 RunTarget run_target_of(gint32 image, gint32 drawable);

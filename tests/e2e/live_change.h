@@ -12,7 +12,7 @@
 /* The changes after which a run's result no longer fits its layer: the
  * layer is no longer where and as large as it was, or it is gone; and those
  * after which the result still fits. */
-#define LIVE_CHANGES_MOVED "scale", "crop", "move"
+#define LIVE_CHANGES_MOVED "scale", "crop", "move", "flip", "rotate"
 #define LIVE_CHANGES_GONE "remove-layer", "close"
 #define LIVE_CHANGES_REFUSED LIVE_CHANGES_MOVED, LIVE_CHANGES_GONE
 #define LIVE_CHANGES_KEPT "grow-canvas", "grey", "indexed", "float"
@@ -26,6 +26,9 @@ static inline int make_live_change(gint32 image, const char *change) {
   if (strcmp(change, "scale") == 0) return gimp_image_scale(image, width / 2, height / 2);
   /* The top left corner cut off: every layer moves up and left. */
   if (strcmp(change, "crop") == 0) return gimp_image_crop(image, width - 20, height - 16, 20, 16);
+  /* Image > Transform: the layer keeps its offsets and size. */
+  if (strcmp(change, "flip") == 0) return gimp_image_flip(image, GIMP_ORIENTATION_HORIZONTAL);
+  if (strcmp(change, "rotate") == 0) return gimp_image_rotate(image, GIMP_ROTATE_180);
   if (strcmp(change, "move") == 0) {
     gimp_drawable_offsets(layer, &x, &y);
     return gimp_layer_set_offsets(layer, x + 24, y + 12);

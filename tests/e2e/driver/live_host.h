@@ -15,8 +15,9 @@
 
 inline constexpr const char* CHANGED_UNDER_RUN = "while Vilo worked on it";
 
-// A dark disc on a light ground with a loose selection round it.
-inline constexpr double DISC_X = 80, DISC_Y = 64, DISC_R = 34;
+// A dark disc left of centre on a light ground (a flip moves it), with a
+// loose selection round it.
+inline constexpr double DISC_X = 66, DISC_Y = 62, DISC_R = 28;
 inline TestImage disc_scene() {
   TestImage img = make_image(160, 128, GIMP_RGB, GIMP_RGB_IMAGE, [](int x, int y, guchar* p) {
     const double dx = x + 0.5 - DISC_X, dy = y + 0.5 - DISC_Y;
