@@ -363,7 +363,7 @@ RunOutcome select_object(gint32 image, gint32 drawable, const SnakeSettings& set
   end_host_progress();
   fault_point("after_snake");
   // An outline fitted to the layer as it was does not fit it scaled,
-  // cropped or moved, and a closed image takes no result.
+  // cropped, moved or flipped, and a closed image takes no result.
   if (const char* changed = run_target_changed(target)) return {true, changed};
   // A fit whose points overflowed (settings far too large) leaves the initial
   // outline in place: applying it would pass a failed fit off as a result.

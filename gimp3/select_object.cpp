@@ -18,6 +18,7 @@
 #include "gimp3/i18n.h"
 #include "gimp3/read_intensity.h"
 #include "gimp3/run_guard.h"
+#include "gimp3/run_target.h"
 
 namespace {
 
@@ -292,18 +293,17 @@ RunOutcome select_object(GimpImage* image, GimpDrawable* drawable, const SnakeSe
     outline = outline_from_paths(image, guard);
   }
 
-  Offsets offsets;
-  gimp_drawable_get_offsets(drawable, &offsets.x, &offsets.y);
+  // The layer as the fit reads it; the user may change it meanwhile.
+  const RunTarget target = run_target_of(image, drawable);
+  const Offsets offsets{target.x, target.y};
   if (outline.from_frame) {
     outline.strokes.push_back(
-        frame_contour(static_cast<uint32_t>(gimp_drawable_get_width(drawable)),
-                      static_cast<uint32_t>(gimp_drawable_get_height(drawable))));
+        frame_contour(static_cast<uint32_t>(target.width), static_cast<uint32_t>(target.height)));
   } else {
     shift_strokes(outline.strokes, -offsets.x, -offsets.y);
     // Wholly beside the drawable, the outline holds none of its pixels: the
     // snake would only find the drawable's edge and bring back a sliver of it.
-    if (!strokes_reach_into(outline.strokes, gimp_drawable_get_width(drawable),
-                            gimp_drawable_get_height(drawable)))
+    if (!strokes_reach_into(outline.strokes, target.width, target.height))
       return {true, _("The outline lies wholly outside the drawable, which holds nothing to fit "
                       "it to: the selection is unchanged.")};
   }
@@ -313,6 +313,9 @@ RunOutcome select_object(GimpImage* image, GimpDrawable* drawable, const SnakeSe
       outline.strokes, [drawable, blur] { return read_intensity(drawable, blur); }, settings,
       host_thread_count(), progress);
   end_host_progress();
+  // An outline fitted to the layer as it was does not fit it scaled,
+  // cropped, moved or flipped, and a closed image takes no result.
+  if (const char* changed = run_target_changed(target)) return {true, changed};
   // A fit whose points overflowed (settings far too large) leaves the initial
   // outline in place: applying it would pass a failed fit off as a result.
   if (std::find(statuses.begin(), statuses.end(), SnakeStatus::not_finite) != statuses.end())

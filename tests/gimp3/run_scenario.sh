@@ -15,7 +15,7 @@ mkdir -p "$folder/locale"
 cp "$plugin" "$folder/vilo"
 # VILO_PROGRESS_WATCH names a library the plug-in starts with preloaded
 # (progress_watch.c); it writes to the file the scenario reads. VILO_PRELOAD
-# names any other such library (dialog_alloc_fault.cpp).
+# names any other such library (dialog_alloc_fault.cpp, live_change.c).
 preload=${VILO_PROGRESS_WATCH:-${VILO_PRELOAD:-}}
 if [ -n "$preload" ]; then
   # Outside the plug-in folder, where GIMP would take any vilo.* for the plug-in.
@@ -23,7 +23,7 @@ if [ -n "$preload" ]; then
   printf '#!/bin/sh\nexec env LD_PRELOAD=%s %s "$@"\n' "$preload" "$work/vilo-watched" \
     >"$folder/vilo"
   chmod +x "$folder/vilo"
-  export VILO_PROGRESS_LOG=$work/progress.log
+  export VILO_PROGRESS_LOG=$work/progress.log VILO_LIVE_CHANGE_FILE=$work/live-change
 fi
 # VILO_CATALOGUES names a folder of LANG/LC_MESSAGES/*.mo: they go beside
 # the plug-in, as an install lays them out.
