@@ -55,6 +55,11 @@ std::vector<gint> strokes_of(GimpPath* path) {
   return result;
 }
 
+bool path_has_stroke(GimpPath* path, gint stroke) {
+  const std::vector<gint> strokes = strokes_of(path);
+  return std::find(strokes.begin(), strokes.end(), stroke) != strokes.end();
+}
+
 bool stroke_is_closed(GimpPath* path, gint stroke) {
   gsize count = 0;
   gdouble* points = nullptr;
@@ -233,8 +238,10 @@ bool apply_result(GimpImage* image, const Outline& outline, const SnakeSettings&
   GimpChannel* made = must_enclose ? selection_of_result(image, strokes, guard) : nullptr;
   if (must_enclose && made == nullptr) return false;
   guard.open_undo_group();
-  // Closing the user's stroke is part of the run, undone with it.
-  if (outline.user_path != nullptr && gimp_item_is_valid(GIMP_ITEM(outline.user_path)))
+  // Closing the user's stroke is part of the run, undone with it. The user
+  // may have deleted the path, or that stroke of it, while the run went on.
+  if (outline.user_path != nullptr && gimp_item_is_valid(GIMP_ITEM(outline.user_path)) &&
+      path_has_stroke(outline.user_path, outline.user_stroke))
     gimp_path_stroke_close(outline.user_path, outline.user_stroke);
   if (made != nullptr) {
     // The very selection the path made: the same as selecting it again.

@@ -37,6 +37,17 @@ static gboolean make_live_change(GimpImage *image, const char *change) {
     done = gimp_image_remove_layer(image, layer);
   } else if (strcmp(change, "close") == 0) {
     done = gimp_image_delete(image);
+  } else if (strcmp(change, "remove-first-stroke") == 0) {
+    GimpPath **paths = gimp_image_get_paths(image);
+    gsize count = 0;
+    gint *strokes =
+        paths != NULL && paths[0] != NULL ? gimp_path_get_strokes(paths[0], &count) : NULL;
+    if (count > 0) {
+      gimp_path_remove_stroke(paths[0], strokes[0]);
+      done = TRUE;
+    }
+    g_free(strokes);
+    g_free(paths);
   }
   g_free(layers);
   return done;

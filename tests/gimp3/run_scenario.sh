@@ -76,4 +76,12 @@ fi
 if grep -q "was refed by plug-in" "$work/err"; then
   echo "FAIL: the plug-in kept the run's config"; exit 1
 fi
+# The live scenarios make no call GIMP refuses on purpose: one the plug-in
+# made on an item the user took away meanwhile is the plug-in's fault.
+case "$name" in
+  live_*)
+    if grep -q "Calling error for procedure 'gimp-" "$work/out" "$work/err"; then
+      echo "FAIL: the plug-in made a call GIMP refused"; exit 1
+    fi ;;
+esac
 grep -q "^SCENARIO END $name: 0 failed" "$work/out" || exit 1

@@ -1345,6 +1345,22 @@ def scenario_live_runs_refuse_a_layer_changed_under_them():
             twin.delete()
 
 
+def scenario_live_snake_run_from_a_stroke_deleted_under_it_applies():
+    # The snake closes the user's start stroke once it succeeds; the user may
+    # delete that stroke while it runs. The result still fits the layer, and
+    # nothing is asked of the stroke that is gone (GIMP would show the user
+    # its calling error). live_change.c, preloaded, deletes it.
+    import os
+    image, layer = object_disc_image()
+    add_path(image, "start", [square_stroke(28, 16, 132, 112)], False)
+    with open(os.environ["VILO_LIVE_CHANGE_FILE"], "w") as note:
+        note.write("%d remove-first-stroke\n" % image.get_id())
+    status = call(BASIC, image, [layer])
+    check(status == Gimp.PDBStatusType.SUCCESS,
+          "the run succeeds (%s: %s)" % (status, PDB.get_last_error()))
+    check(overlap(image, OBJECT_DISC.contains) > 0.9, "the disc is selected")
+    image.delete()
+
 
 def run_scenario(name):
     try:
