@@ -14,6 +14,7 @@
 #include "gimp2/object_progress.h"
 #include "gimp2/object_start.h"
 #include "gimp2/run_guard.h"
+#include "gimp2/run_target.h"
 #include "gimp2/step_times.h"
 
 using vilo::object::ObjectResult;
@@ -41,6 +42,7 @@ ObjectInputs read_object_inputs(gint32 image, gint32 drawable) {
   inputs.image = image;
   inputs.drawable = drawable;
   inputs.area = drawable_area(drawable);
+  inputs.target = run_target_of(image, drawable);
   {
     StepTime step("start read");
     inputs.start = find_object_start(image, inputs.area).start;
@@ -90,6 +92,14 @@ CallStatus run_object_selection(ObjectInputs&& inputs, const ObjectHints& hints,
 
 CallStatus apply_object_result(const ObjectInputs& inputs, const ObjectResult& result,
                                const ObjectSettings& settings, const char** message) {
+  // The inputs were read when the run (or its dialog) began; the user may
+  // have changed the image since. A cancelled run stays a cancel.
+  if (result.status != vilo::object::ObjectStatus::cancelled) {
+    if (const char* changed = run_target_changed(inputs.target)) {
+      *message = changed;
+      return CallStatus::execution_error;
+    }
+  }
   const ObjectVerdict verdict = object_verdict(result, inputs.area, gimp_image_width(inputs.image),
                                                gimp_image_height(inputs.image));
   if (verdict.status != CallStatus::success) {

@@ -14,12 +14,14 @@
 #include "core/procedures/object_settings.h"
 #include "core/procedures/run_plan.h"
 #include "gimp2/object_pixels.h"
+#include "gimp2/run_target.h"
 
 // What a run looks at, read once (a dialog's preview runs share it).
 struct ObjectInputs {
   gint32 image = -1;
   gint32 drawable = -1;
   DrawableArea area;
+  RunTarget target;  // the layer as read, checked before the result is applied
   vilo::object::ObjectStart start;
   std::shared_ptr<const vilo::object::ObjectImage> pixels;
 };

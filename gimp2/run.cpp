@@ -15,6 +15,7 @@
 #include "gimp2/object_run.h"
 #include "gimp2/options_dialog.h"
 #include "gimp2/resource_folders.h"
+#include "gimp2/run_target.h"
 #include "gimp2/select_object.h"
 #include "gimp2/step_times.h"
 #include "gtk/dialog_display.h"
@@ -74,6 +75,14 @@ CallStatus run_procedure(const gchar* name, gint nparams, const GimpParam* param
     return CallStatus::execution_error;
   }
   if (plan.show_dialog && !options_dialog(&settings)) status = CallStatus::cancel;
+  // GIMP's windows stay live under the dialog: the image may be closed or
+  // the layer removed before OK.
+  if (status == CallStatus::success && plan.show_dialog) {
+    if (const char* gone = run_target_gone(param[1].data.d_image, param[2].data.d_drawable)) {
+      *message = gone;
+      return CallStatus::execution_error;
+    }
+  }
   // A stored record (another script may have written one) is bounded as the
   // arguments are: a field that takes hours to diffuse is refused, and
   // failing keeps it from being stored again.

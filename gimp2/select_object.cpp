@@ -19,6 +19,7 @@
 #include "gimp2/i18n.h"
 #include "gimp2/read_intensity.h"
 #include "gimp2/run_guard.h"
+#include "gimp2/run_target.h"
 
 namespace {
 
@@ -56,6 +57,11 @@ std::vector<gint32> strokes_of(gint32 path) {
   gint count = 0;
   gint* strokes = gimp_vectors_get_strokes(path, &count);
   return take_ids(strokes, count);
+}
+
+bool path_has_stroke(gint32 path, gint32 stroke) {
+  const std::vector<gint32> strokes = strokes_of(path);
+  return std::find(strokes.begin(), strokes.end(), stroke) != strokes.end();
 }
 
 bool stroke_is_closed(gint32 path, gint32 stroke) {
@@ -261,8 +267,10 @@ bool apply_result(gint32 image, const Outline& outline, const SnakeSettings& set
     if (!made) return false;
   }
   guard.open_undo_group();
-  // Closing the user's stroke is part of the run, undone with it.
-  if (outline.user_path != -1 && gimp_item_is_valid(outline.user_path))
+  // Closing the user's stroke is part of the run, undone with it. The user
+  // may have deleted the path, or that stroke of it, while the run went on.
+  if (outline.user_path != -1 && gimp_item_is_valid(outline.user_path) &&
+      path_has_stroke(outline.user_path, outline.user_stroke))
     gimp_vectors_stroke_close(outline.user_path, outline.user_stroke);
   if (made) {
     // The very selection the path made: the same as selecting it again.
@@ -326,10 +334,11 @@ RunOutcome select_object(gint32 image, gint32 drawable, const SnakeSettings& set
     outline = outline_from_paths(image, guard);
   }
 
-  gint width = gimp_drawable_width(drawable);
-  gint height = gimp_drawable_height(drawable);
-  Offsets offsets;
-  gimp_drawable_offsets(drawable, &offsets.x, &offsets.y);
+  // The layer as the fit reads it; the user may change it meanwhile.
+  const RunTarget target = run_target_of(image, drawable);
+  gint width = target.width;
+  gint height = target.height;
+  const Offsets offsets{target.x, target.y};
   if (outline.from_frame) {
     outline.strokes.push_back(
         frame_contour(static_cast<uint32_t>(width), static_cast<uint32_t>(height)));
@@ -353,6 +362,9 @@ RunOutcome select_object(gint32 image, gint32 drawable, const SnakeSettings& set
       settings, host_thread_count(), progress);
   end_host_progress();
   fault_point("after_snake");
+  // An outline fitted to the layer as it was does not fit it scaled,
+  // cropped, moved or flipped, and a closed image takes no result.
+  if (const char* changed = run_target_changed(target)) return {true, changed};
   // A fit whose points overflowed (settings far too large) leaves the initial
   // outline in place: applying it would pass a failed fit off as a result.
   if (std::find(statuses.begin(), statuses.end(), SnakeStatus::not_finite) != statuses.end())

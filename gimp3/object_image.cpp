@@ -12,6 +12,7 @@
 #include "gimp3/host_threads.h"
 #include "gimp3/i18n.h"
 #include "gimp3/run_guard.h"
+#include "gimp3/run_target.h"
 
 using vilo::object::ByteMask;
 using vilo::object::ObjectImage;
@@ -154,6 +155,14 @@ void write_selection(const ObjectInputs& inputs, const std::vector<uint8_t>& val
 
 CallStatus apply_object_result(const ObjectInputs& inputs, const ObjectResult& result,
                                const ObjectSettings& settings, const char** message) {
+  // The inputs were read when the run (or its dialog) began; the user may
+  // have changed the image since. A cancelled run stays a cancel.
+  if (result.status != vilo::object::ObjectStatus::cancelled) {
+    if (const char* changed = run_target_changed(inputs.target)) {
+      *message = changed;
+      return CallStatus::execution_error;
+    }
+  }
   const ObjectVerdict verdict = object_verdict(
       result, inputs.area, gimp_image_get_width(inputs.image), gimp_image_get_height(inputs.image));
   if (verdict.status != CallStatus::success) {
@@ -183,6 +192,7 @@ ObjectInputs read_object_inputs(GimpImage* image, GimpDrawable* drawable) {
   inputs.image = image;
   inputs.drawable = drawable;
   inputs.area = drawable_area(drawable);
+  inputs.target = run_target_of(image, drawable);
   inputs.start = find_object_start(image, inputs.area);
   inputs.pixels = std::make_shared<const ObjectImage>(read_object_image(drawable));
   return inputs;

@@ -15,6 +15,7 @@
 #include "core/procedures/object_transfer.h"
 #include "core/procedures/object_worker.h"
 #include "core/procedures/run_plan.h"
+#include "gimp3/run_target.h"
 
 // What a run looks at, read once (a dialog's preview runs share it). The
 // start is the selection's own bytes (every part and hole), else the area
@@ -23,6 +24,7 @@ struct ObjectInputs {
   GimpImage* image = nullptr;
   GimpDrawable* drawable = nullptr;
   ObjectArea area;
+  RunTarget target;  // the layer as read, checked before the result is applied
   vilo::object::ObjectStart start;
   std::shared_ptr<const vilo::object::ObjectImage> pixels;
 };

@@ -11,6 +11,7 @@
 #include "gimp3/i18n.h"
 #include "gimp3/options_dialog.h"
 #include "gimp3/procedure_returns.h"
+#include "gimp3/run_target.h"
 #include "gimp3/select_object.h"
 #include "gtk/dialog_display.h"
 
@@ -56,6 +57,13 @@ GimpValueArray* run_snake_procedure(GimpProcedure* procedure, GimpRunMode run_mo
     }
     if (plan.show_dialog && !options_dialog(procedure, config)) {
       return procedure_failure(procedure, CallStatus::cancel, nullptr);
+    }
+    // GIMP's windows stay live under the dialog: the image may be closed or
+    // the layer removed before OK.
+    if (plan.show_dialog) {
+      if (const char* gone = run_target_gone(image, drawables[0])) {
+        return procedure_failure(procedure, CallStatus::execution_error, gone);
+      }
     }
     // The config may hold last values (or, in an interactive call with none
     // stored, the call's own arguments) that no dialog had the chance to

@@ -18,6 +18,7 @@
 #include "gimp3/i18n.h"
 #include "gimp3/read_intensity.h"
 #include "gimp3/run_guard.h"
+#include "gimp3/run_target.h"
 
 namespace {
 
@@ -52,6 +53,11 @@ std::vector<gint> strokes_of(GimpPath* path) {
   if (strokes != nullptr) result.assign(strokes, strokes + count);
   g_free(strokes);
   return result;
+}
+
+bool path_has_stroke(GimpPath* path, gint stroke) {
+  const std::vector<gint> strokes = strokes_of(path);
+  return std::find(strokes.begin(), strokes.end(), stroke) != strokes.end();
 }
 
 bool stroke_is_closed(GimpPath* path, gint stroke) {
@@ -232,8 +238,10 @@ bool apply_result(GimpImage* image, const Outline& outline, const SnakeSettings&
   GimpChannel* made = must_enclose ? selection_of_result(image, strokes, guard) : nullptr;
   if (must_enclose && made == nullptr) return false;
   guard.open_undo_group();
-  // Closing the user's stroke is part of the run, undone with it.
-  if (outline.user_path != nullptr && gimp_item_is_valid(GIMP_ITEM(outline.user_path)))
+  // Closing the user's stroke is part of the run, undone with it. The user
+  // may have deleted the path, or that stroke of it, while the run went on.
+  if (outline.user_path != nullptr && gimp_item_is_valid(GIMP_ITEM(outline.user_path)) &&
+      path_has_stroke(outline.user_path, outline.user_stroke))
     gimp_path_stroke_close(outline.user_path, outline.user_stroke);
   if (made != nullptr) {
     // The very selection the path made: the same as selecting it again.
@@ -292,18 +300,17 @@ RunOutcome select_object(GimpImage* image, GimpDrawable* drawable, const SnakeSe
     outline = outline_from_paths(image, guard);
   }
 
-  Offsets offsets;
-  gimp_drawable_get_offsets(drawable, &offsets.x, &offsets.y);
+  // The layer as the fit reads it; the user may change it meanwhile.
+  const RunTarget target = run_target_of(image, drawable);
+  const Offsets offsets{target.x, target.y};
   if (outline.from_frame) {
     outline.strokes.push_back(
-        frame_contour(static_cast<uint32_t>(gimp_drawable_get_width(drawable)),
-                      static_cast<uint32_t>(gimp_drawable_get_height(drawable))));
+        frame_contour(static_cast<uint32_t>(target.width), static_cast<uint32_t>(target.height)));
   } else {
     shift_strokes(outline.strokes, -offsets.x, -offsets.y);
     // Wholly beside the drawable, the outline holds none of its pixels: the
     // snake would only find the drawable's edge and bring back a sliver of it.
-    if (!strokes_reach_into(outline.strokes, gimp_drawable_get_width(drawable),
-                            gimp_drawable_get_height(drawable)))
+    if (!strokes_reach_into(outline.strokes, target.width, target.height))
       return {true, _("The outline lies wholly outside the drawable, which holds nothing to fit "
                       "it to: the selection is unchanged.")};
   }
@@ -313,6 +320,9 @@ RunOutcome select_object(GimpImage* image, GimpDrawable* drawable, const SnakeSe
       outline.strokes, [drawable, blur] { return read_intensity(drawable, blur); }, settings,
       host_thread_count(), progress);
   end_host_progress();
+  // An outline fitted to the layer as it was does not fit it scaled,
+  // cropped, moved or flipped, and a closed image takes no result.
+  if (const char* changed = run_target_changed(target)) return {true, changed};
   // A fit whose points overflowed (settings far too large) leaves the initial
   // outline in place: applying it would pass a failed fit off as a result.
   if (std::find(statuses.begin(), statuses.end(), SnakeStatus::not_finite) != statuses.end())

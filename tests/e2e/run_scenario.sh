@@ -27,13 +27,16 @@ vilo_install_plugin "$vilo"
 vilo_install_plugin "$driver"
 # VILO_PROGRESS_WATCH names a library the plug-in starts with preloaded
 # (progress_watch.c); it writes to the file the scenario reads.
-if [ -n "${VILO_PROGRESS_WATCH:-}" ]; then
+# VILO_LIVE_CHANGE names another (live_change.c); it reads the change the
+# scenario writes.
+preload=${VILO_PROGRESS_WATCH:-${VILO_LIVE_CHANGE:-}}
+if [ -n "$preload" ]; then
   # Outside the plug-in folder, where GIMP would take any file for a plug-in.
   mv "$PLUGIN_DIR/vilo/vilo" "$SCRATCH/vilo-watched"
-  printf '#!/bin/sh\nexec env LD_PRELOAD=%s %s "$@"\n' "$VILO_PROGRESS_WATCH" "$SCRATCH/vilo-watched" \
+  printf '#!/bin/sh\nexec env LD_PRELOAD=%s %s "$@"\n' "$preload" "$SCRATCH/vilo-watched" \
     >"$PLUGIN_DIR/vilo/vilo"
   chmod +x "$PLUGIN_DIR/vilo/vilo"
-  export VILO_PROGRESS_LOG=$SCRATCH/progress.log
+  export VILO_PROGRESS_LOG=$SCRATCH/progress.log VILO_LIVE_CHANGE_FILE=$SCRATCH/live-change
 fi
 LOG=$SCRATCH/gimp.log
 

@@ -15,7 +15,7 @@ mkdir -p "$folder/locale"
 cp "$plugin" "$folder/vilo"
 # VILO_PROGRESS_WATCH names a library the plug-in starts with preloaded
 # (progress_watch.c); it writes to the file the scenario reads. VILO_PRELOAD
-# names any other such library (dialog_alloc_fault.cpp).
+# names any other such library (dialog_alloc_fault.cpp, live_change.c).
 preload=${VILO_PROGRESS_WATCH:-${VILO_PRELOAD:-}}
 if [ -n "$preload" ]; then
   # Outside the plug-in folder, where GIMP would take any vilo.* for the plug-in.
@@ -23,7 +23,7 @@ if [ -n "$preload" ]; then
   printf '#!/bin/sh\nexec env LD_PRELOAD=%s %s "$@"\n' "$preload" "$work/vilo-watched" \
     >"$folder/vilo"
   chmod +x "$folder/vilo"
-  export VILO_PROGRESS_LOG=$work/progress.log
+  export VILO_PROGRESS_LOG=$work/progress.log VILO_LIVE_CHANGE_FILE=$work/live-change
 fi
 # VILO_CATALOGUES names a folder of LANG/LC_MESSAGES/*.mo: they go beside
 # the plug-in, as an install lays them out.
@@ -78,4 +78,12 @@ fi
 if grep -q "was refed by plug-in" "$work/err"; then
   echo "FAIL: the plug-in kept the run's config"; exit 1
 fi
+# The live scenarios make no call GIMP refuses on purpose: one the plug-in
+# made on an item the user took away meanwhile is the plug-in's fault.
+case "$name" in
+  live_*)
+    if grep -q "Calling error for procedure 'gimp-" "$work/out" "$work/err"; then
+      echo "FAIL: the plug-in made a call GIMP refused"; exit 1
+    fi ;;
+esac
 grep -q "^SCENARIO END $name: 0 failed" "$work/out" || exit 1

@@ -1287,6 +1287,81 @@ def scenario_layer_wholly_off_the_canvas_is_refused():
         check(not image.is_dirty(), "%s: no undo step is left" % what)
 
 
+def make_live_change(image, change):
+    """The change live_change.c makes inside a run, made here on a twin."""
+    w, h = image.get_width(), image.get_height()
+    layer = image.get_layers()[0]
+    if change == "scale":
+        image.scale(w // 2, h // 2)
+    elif change == "crop":
+        image.crop(w - 20, h - 16, 20, 16)
+    elif change == "flip":
+        image.flip(Gimp.OrientationType.HORIZONTAL)
+    elif change == "rotate":
+        image.rotate(Gimp.RotationType.DEGREES180)
+    elif change == "move":
+        _, x, y = layer.get_offsets()
+        layer.set_offsets(x + 24, y + 12)
+    elif change == "remove-layer":
+        image.remove_layer(layer)
+    elif change == "close":
+        image.delete()
+
+
+def scenario_live_runs_refuse_a_layer_changed_under_them():
+    # GIMP's windows stay live while a run shows its progress: the user may
+    # scale, crop, flip, turn or close the image, move or remove the layer. Both runs
+    # read the layer before that; their result no longer fits and must not
+    # be applied, and the run says why. live_change.c, preloaded, makes the
+    # change at the run's first progress update; a twin with the same change
+    # and no run shows what the image must look like.
+    import os
+    control = os.environ["VILO_LIVE_CHANGE_FILE"]
+    disc = Disc(66, 62, 28)  # left of centre: a flip or a turn moves it
+    for name in (BASIC, OBJECT):
+        for change in ("scale", "crop", "move", "flip", "rotate", "remove-layer", "close"):
+            what = "%s, the image changed by %s" % (name, change)
+            image, layer = object_disc_image(disc=disc)
+            select_rough_ellipse(image, disc)
+            twin, _ = object_disc_image(disc=disc)
+            select_rough_ellipse(twin, disc)
+            make_live_change(twin, change)
+            with open(control, "w") as note:
+                note.write("%d %s\n" % (image.get_id(), change))
+            status = call(name, image, [layer])
+            error = PDB.get_last_error()
+            if change == "close":
+                # GIMP 3 keeps a closed image alive while a procedure holds
+                # it: the run may end on it unseen, and it goes afterwards.
+                check(not image.is_valid(), "%s: the image is closed (%s)" % (what, status))
+                continue
+            refused = status == Gimp.PDBStatusType.EXECUTION_ERROR
+            check(refused and "while Vilo worked on it" in error,
+                  "%s: the run is refused as changed under it (%s: %s)" % (what, status, error))
+            same = image.get_width() == twin.get_width()
+            check(same and selection_mask(image) == selection_mask(twin),
+                  "%s: the image and its selection are as the change left them" % what)
+            image.delete()
+            twin.delete()
+
+
+def scenario_live_snake_run_from_a_stroke_deleted_under_it_applies():
+    # The snake closes the user's start stroke once it succeeds; the user may
+    # delete that stroke while it runs. The result still fits the layer, and
+    # nothing is asked of the stroke that is gone (GIMP would show the user
+    # its calling error). live_change.c, preloaded, deletes it.
+    import os
+    image, layer = object_disc_image()
+    add_path(image, "start", [square_stroke(28, 16, 132, 112)], False)
+    with open(os.environ["VILO_LIVE_CHANGE_FILE"], "w") as note:
+        note.write("%d remove-first-stroke\n" % image.get_id())
+    status = call(BASIC, image, [layer])
+    check(status == Gimp.PDBStatusType.SUCCESS,
+          "the run succeeds (%s: %s)" % (status, PDB.get_last_error()))
+    check(overlap(image, OBJECT_DISC.contains) > 0.9, "the disc is selected")
+    image.delete()
+
+
 def run_scenario(name):
     try:
         globals()["scenario_" + name]()

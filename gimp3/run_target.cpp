@@ -1,0 +1,62 @@
+#include "gimp3/run_target.h"
+
+#include "gimp3/i18n.h"
+
+namespace {
+
+// Large enough that an object of a tenth of the layer spans several pixels.
+constexpr gint LOOK_SIZE = 64;
+
+DrawableLook look_of(GimpDrawable* drawable) {
+  gint width = 0, height = 0, bpp = 0;
+  GBytes* bytes =
+      gimp_drawable_get_thumbnail_data(drawable, LOOK_SIZE, LOOK_SIZE, &width, &height, &bpp);
+  if (bytes == nullptr) return {};
+  gsize size = 0;
+  const auto* data = static_cast<const uint8_t*>(g_bytes_get_data(bytes, &size));
+  DrawableLook look;
+  if (size >= static_cast<gsize>(width) * height * bpp)
+    look = look_of_thumbnail(data, width, height, bpp);
+  g_bytes_unref(bytes);
+  return look;
+}
+
+}  // namespace
+
+RunTarget run_target_of(GimpImage* image, GimpDrawable* drawable) {
+  RunTarget target;
+  target.image = image;
+  target.drawable = drawable;
+  gimp_drawable_get_offsets(drawable, &target.x, &target.y);
+  target.width = gimp_drawable_get_width(drawable);
+  target.height = gimp_drawable_get_height(drawable);
+  target.look = look_of(drawable);
+  return target;
+}
+
+const char* run_target_gone(GimpImage* image, GimpDrawable* drawable) {
+  if (image != nullptr && drawable != nullptr && gimp_image_is_valid(image) &&
+      gimp_item_is_valid(GIMP_ITEM(drawable)) &&
+      gimp_item_get_image(GIMP_ITEM(drawable)) == image) {
+    return nullptr;
+  }
+  return _(
+      "The image was closed or the layer removed while Vilo worked on it: nothing was "
+      "changed.");
+}
+
+const char* run_target_changed(const RunTarget& read) {
+  if (const char* gone = run_target_gone(read.image, read.drawable)) return gone;
+  const RunTarget now = run_target_of(read.image, read.drawable);
+  if (now.x != read.x || now.y != read.y || now.width != read.width || now.height != read.height) {
+    return _(
+        "The layer was scaled, cropped or moved while Vilo worked on it: the outline found "
+        "no longer fits it, and the selection is unchanged. Run Vilo again.");
+  }
+  if (!looks_alike(now.look, read.look)) {
+    return _(
+        "The layer was flipped, rotated or painted over while Vilo worked on it: the outline "
+        "found no longer fits it, and the selection is unchanged. Run Vilo again.");
+  }
+  return nullptr;
+}

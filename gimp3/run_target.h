@@ -1,0 +1,31 @@
+#pragma once
+// The image and drawable a run read, as it read them. GIMP's own windows
+// stay live under a plug-in's dialog and progress bar: meanwhile the user
+// may close the image, remove the layer, or scale, crop or move it, and a
+// result computed from the layer as it was would then be applied where it
+// no longer fits (a selection of the old size, shifted by a crop, or beside
+// an object the user flipped over). Checked
+// just before a result is applied; what GIMP changes between that check and
+// the write itself is not caught.
+
+#include <libgimp/gimp.h>
+
+#include "core/procedures/drawable_look.h"
+
+struct RunTarget {
+  GimpImage* image = nullptr;
+  GimpDrawable* drawable = nullptr;
+  gint x = 0, y = 0, width = 0, height = 0;  // the drawable's offsets and size
+  DrawableLook look;                         // and its thumbnail
+};
+
+RunTarget run_target_of(GimpImage* image, GimpDrawable* drawable);
+
+// Why a run cannot go on (translated) when its image is closed or its
+// drawable removed, or nullptr while both are there. Asks GIMP only about
+// objects it still knows.
+const char* run_target_gone(GimpImage* image, GimpDrawable* drawable);
+
+// Why a result computed from `read` cannot be applied now (translated), or
+// nullptr when its image and drawable are still there, as they were read.
+const char* run_target_changed(const RunTarget& read);
