@@ -33,23 +33,11 @@ const char* run_target_gone(gint32 image, gint32 drawable) {
       gimp_item_get_image(drawable) == image) {
     return nullptr;
   }
-  return _(
-      "The image was closed or the layer removed while Vilo worked on it: nothing was "
-      "changed.");
+  return _(DRAWABLE_GONE);
 }
 
 const char* run_target_changed(const RunTarget& read) {
   if (const char* gone = run_target_gone(read.image, read.drawable)) return gone;
-  const RunTarget now = run_target_of(read.image, read.drawable);
-  if (now.x != read.x || now.y != read.y || now.width != read.width || now.height != read.height) {
-    return _(
-        "The layer was scaled, cropped or moved while Vilo worked on it: the outline found "
-        "no longer fits it, and the selection is unchanged. Run Vilo again.");
-  }
-  if (!looks_alike(now.look, read.look)) {
-    return _(
-        "The layer was flipped, rotated or painted over while Vilo worked on it: the outline "
-        "found no longer fits it, and the selection is unchanged. Run Vilo again.");
-  }
-  return nullptr;
+  const char* why = drawable_change(read, run_target_of(read.image, read.drawable));
+  return why ? _(why) : nullptr;
 }

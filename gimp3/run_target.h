@@ -12,11 +12,9 @@
 
 #include "core/procedures/drawable_look.h"
 
-struct RunTarget {
+struct RunTarget : DrawableAsRead {
   GimpImage* image = nullptr;
   GimpDrawable* drawable = nullptr;
-  gint x = 0, y = 0, width = 0, height = 0;  // the drawable's offsets and size
-  DrawableLook look;                         // and its thumbnail
 };
 
 RunTarget run_target_of(GimpImage* image, GimpDrawable* drawable);

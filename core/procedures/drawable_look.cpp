@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "core/translatable.h"
+
 namespace {
 
 // The correlation of two looks' values below which the picture changed.
@@ -50,4 +52,22 @@ bool looks_alike(const DrawableLook& a, const DrawableLook& b) {
   // A plain layer has no pattern to compare: alike only to another plain one.
   if (aa == 0 || bb == 0) return aa == bb;
   return ab / std::sqrt(aa * bb) >= SAME_PICTURE;
+}
+
+const char* const DRAWABLE_GONE = N_(
+    "The image was closed or the layer removed while Vilo worked on it: nothing was "
+    "changed.");
+
+const char* drawable_change(const DrawableAsRead& read, const DrawableAsRead& now) {
+  if (now.x != read.x || now.y != read.y || now.width != read.width || now.height != read.height) {
+    return N_(
+        "The layer was scaled, cropped or moved while Vilo worked on it: the outline found "
+        "no longer fits it, and the selection is unchanged. Run Vilo again.");
+  }
+  if (!looks_alike(now.look, read.look)) {
+    return N_(
+        "The layer was flipped, rotated or painted over while Vilo worked on it: the outline "
+        "found no longer fits it, and the selection is unchanged. Run Vilo again.");
+  }
+  return nullptr;
 }

@@ -21,3 +21,17 @@ DrawableLook look_of_thumbnail(const uint8_t* bytes, int width, int height, int 
 // rise and fall together (a correlation near 1), whatever the brightness
 // scale of each. Two empty looks (no thumbnail to be had) count as alike.
 bool looks_alike(const DrawableLook& a, const DrawableLook& b);
+
+// A drawable as a run read it: its offsets and size, and its look.
+struct DrawableAsRead {
+  int x = 0, y = 0, width = 0, height = 0;
+  DrawableLook look;
+};
+
+// Why a result computed from the drawable as `read` does not fit it as it is
+// `now` (a text the host translates), or nullptr when it still fits.
+const char* drawable_change(const DrawableAsRead& read, const DrawableAsRead& now);
+
+// What a run says when its image was closed or its drawable removed while it
+// went on (a text the host translates).
+extern const char* const DRAWABLE_GONE;
