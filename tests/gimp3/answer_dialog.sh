@@ -12,11 +12,22 @@ shift
 "$@" &
 pid=$!
 title=${VILO_DIALOG_TITLE:-Vilo Tool}
-if window=$(timeout 60 xdotool search --sync --name "$title" | head -n1) && [ -n "$window" ]; then
+# Looks again until the dialog shows: a window that closes while xdotool
+# walks the window tree (GIMP's start-up plug-ins open and close their own)
+# ends that search with BadWindow, and a single --sync search would give up.
+window=
+deadline=$((SECONDS + 60))
+while [ -z "$window" ] && [ "$SECONDS" -lt "$deadline" ]; do
+  window=$(timeout $((deadline - SECONDS)) xdotool search --sync --name "$title" 2>/dev/null |
+    head -n1)
+  [ -n "$window" ] || sleep 0.2
+done
+if [ -n "$window" ]; then
   sleep "${VILO_DIALOG_WAIT:-1}"
   [ -n "${VILO_DIALOG_SCREENSHOT:-}" ] && import -window "$window" "$VILO_DIALOG_SCREENSHOT"
   xdotool windowfocus --sync "$window" key "$key"
 else
   echo "FAIL: no dialog titled $title appeared"
+  kill "$pid" 2>/dev/null  # nobody will answer it: no need to wait for GIMP's timeout
 fi
 wait "$pid"

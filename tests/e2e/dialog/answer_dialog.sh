@@ -52,7 +52,16 @@ xdotool() {
 
 # The title is translated: VILO_DIALOG_TITLE names it for another language.
 title=${VILO_DIALOG_TITLE:-Vilo Tool}
-window=$(timeout "$wait_limit" xdotool search --sync --onlyvisible --name "^$title\$" | head -n1)
+# Looks again until the dialog shows: a window that closes while xdotool
+# walks the window tree (GIMP's start-up plug-ins open and close their own)
+# ends that search with BadWindow, and a single --sync search would give up.
+window=
+deadline=$((SECONDS + wait_limit))
+while [ -z "$window" ] && [ "$SECONDS" -lt "$deadline" ]; do
+  window=$(timeout $((deadline - SECONDS)) xdotool search --sync --onlyvisible --name "^$title\$" \
+    2>/dev/null | head -n1)
+  [ -n "$window" ] || sleep 0.2
+done
 [ -n "$window" ] || fail "no dialog appeared within ${wait_limit}s"
 # Keep the pointer off the dialog (it opens at the origin): no tooltips.
 xdotool mousemove 1270 1010
