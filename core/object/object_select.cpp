@@ -212,6 +212,16 @@ std::vector<Rect> alone_crops_of(const Work& wk, const StartParts& parts, int32_
   return crops;
 }
 
+// Whether any pixel of `c` (of a drawable `width` wide) is brushed.
+bool brushed_within(const std::vector<Hint>* hints, Rect c, int32_t width) {
+  if (!hints) return false;
+  for (int32_t y = c.y; y < c.y + c.height; ++y) {
+    const auto row = hints->begin() + static_cast<ptrdiff_t>(y) * width + c.x;
+    if (std::any_of(row, row + c.width, [](Hint h) { return h != Hint::none; })) return true;
+  }
+  return false;
+}
+
 // Part `part` of a run's start, run alone on the crop `c` of its drawable, on
 // the calling thread (the result does not depend on the thread count).
 ObjectResult run_alone(const ObjectImage& image, const ByteMask& drawn,
@@ -384,13 +394,16 @@ ObjectResult select_in(const ObjectImage& image, const ObjectStart& start,
       look_alone ? alone_crops_of(wk, parts, working_pad(params), w, h) : std::vector<Rect>();
   std::vector<uint8_t> reserved(look_alone ? parts.area.size() : 0, 0);
   double budget = kAloneBudget * working_pixels(params);
-  if (look_alone && !brushed && !kept_start) {
+  // A part with brushed hints of its own keeps what the cut made of them; a
+  // stroke elsewhere (on the ground between the boxes) changes nothing here.
+  if (look_alone && !kept_start) {
     std::vector<int64_t> found(parts.area.size(), 0);
     for (size_t i = 0; i < wk.size(); ++i) found[parts.nearest[i]] += labels[i];
     for (size_t p = 0; p < found.size(); ++p) {
       const double pixels = static_cast<double>(alone_crops[p].width) * alone_crops[p].height;
       if (found[p] == 0 || found[p] >= kFewCells || pixels == 0 ||
-          pixels > working_pixels(params) || pixels > budget)
+          pixels > working_pixels(params) || pixels > budget ||
+          (brushed && brushed_within(hints, alone_crops[p], w)))
         continue;
       reserved[p] = 1;
       budget -= pixels;

@@ -4,7 +4,9 @@
 // than the nine a part needs to hold there. Each part must come back all
 // the same: its coin, or, where nothing stands out, the part as drawn. It
 // was dropped while the run said it had succeeded, or, where nothing stood
-// out on the working copy in any part, every box came back as drawn.
+// out on the working copy in any part, every box came back as drawn. A
+// background stroke on the ground between the boxes, far from every one,
+// brought back the crescent of ground beside each coin.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -34,9 +36,10 @@ struct Case {
   int line;
   const char* what;
   std::vector<Box> boxes;
-  bool large = false;   // a large disc in a start part of its own too
-  int32_t scale = 1;    // the same scene at this many times the pixels a side
-  bool colour = false;  // noise in each colour channel, not grey
+  bool large = false;    // a large disc in a start part of its own too
+  int32_t scale = 1;     // the same scene at this many times the pixels a side
+  bool colour = false;   // noise in each colour channel, not grey
+  bool brushed = false;  // a background stroke on the ground between the boxes
 };
 
 constexpr int32_t kW = 2000, kH = 1500;
@@ -74,6 +77,7 @@ TEST(SmallStartParts, EachComesBackAsItsCoinOrAsDrawn) {
       {kOneThreadLine, "a dozen boxes, coins of 15 px", dozen(7.5)},
       {__LINE__, "a dozen boxes, coins of 10 px", dozen(5)},
       {__LINE__, "12 MP, coins of 26 px in boxes of 40", dozen(6.5), false, 2, true},
+      {__LINE__, "12 MP, coins of 26 px, ground brushed between", dozen(6.5), false, 2, true, true},
       {__LINE__, "a large disc and a plain box", {{1600, 500, 20, 0}}, true},
       {__LINE__, "a large disc and a coin of 15 px", {{1600, 500, 30, 7.5}}, true},
   };
@@ -100,7 +104,13 @@ TEST(SmallStartParts, EachComesBackAsItsCoinOrAsDrawn) {
                                                    [&](const Box& b) { return b.drawn(u, v); });
         start.inside.values[static_cast<size_t>(y) * W + x] = in ? 255 : 0;
       }
-    const ObjectResult r = select_object_region(image, start, nullptr, {}, 4);
+    // The stroke: 60 px of ground midway between four boxes.
+    std::vector<Hint> hints(static_cast<size_t>(W) * H, Hint::none);
+    for (int32_t y = 495 * k; y < 505 * k; ++y)
+      for (int32_t x = 470 * k; x < 530 * k; ++x)
+        hints[static_cast<size_t>(y) * W + x] = Hint::background;
+    const std::vector<Hint>* brushed = c.brushed ? &hints : nullptr;
+    const ObjectResult r = select_object_region(image, start, brushed, {}, 4);
     ASSERT_EQ(r.status, ObjectStatus::done);
     // The parts that run alone run side by side: on one thread the same.
     if (c.line == kOneThreadLine) {

@@ -7,6 +7,7 @@
 // the figures land in the test log and are not judged.
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -420,4 +421,76 @@ SCENARIO(dialog_object_in_a_linear_image_starts_from_the_selection_from_half) {
                          c.line, left, c.level, right_expected ? "too" : "not", right));
     gimp_image_delete(img.image);
   }
+}
+
+namespace {
+
+// A 4000 x 3000 photo-like layer (gradients and grain) with twelve small dark
+// coins in a row along the top and a large blue disc below; the start is a
+// 40 px box around each coin and a box around the disc. On a working copy
+// that coarse a coin is a working pixel or two: the coins are found by their
+// parts' own full-size runs, which the preview must show too.
+constexpr int COINS_W = 4000, COINS_H = 3000, COIN_R = 11, COIN_COUNT = 12;
+constexpr int DISC2_X = 2000, DISC2_Y = 1900, DISC2_R = 450;
+int coin_x(int i) { return 300 + i * 300; }
+int coin_y(int i) { return 300 + (i % 3) * 200; }
+
+TestImage coins_image() {
+  const TestImage img =
+      make_image(COINS_W, COINS_H, GIMP_RGB, GIMP_RGB_IMAGE, [](int x, int y, guchar* p) {
+        const unsigned hash =
+            (static_cast<unsigned>(x) * 73856093u) ^ (static_cast<unsigned>(y) * 19349663u);
+        const int grain = static_cast<int>((hash * 2654435761u) >> 28) - 8;  // -8..7
+        int r = 150 + static_cast<int>(30 * std::sin(x / 700.0)), g = 140, b = 120;
+        for (int i = 0; i < COIN_COUNT; ++i) {
+          const int dx = x - coin_x(i), dy = y - coin_y(i);
+          if (dx * dx + dy * dy < COIN_R * COIN_R) r = 50, g = 45, b = 40;
+        }
+        const int dx = x - DISC2_X, dy = y - DISC2_Y;
+        if (dx * dx + dy * dy < DISC2_R * DISC2_R) r = 70, g = 90, b = 160;
+        p[0] = static_cast<guchar>(std::clamp(r + grain, 0, 255));
+        p[1] = static_cast<guchar>(std::clamp(g + grain, 0, 255));
+        p[2] = static_cast<guchar>(std::clamp(b + grain, 0, 255));
+      });
+  gimp_selection_none(img.image);
+  for (int i = 0; i < COIN_COUNT; ++i)
+    gimp_image_select_rectangle(img.image, GIMP_CHANNEL_OP_ADD, coin_x(i) - 20, coin_y(i) - 20, 40,
+                                40);
+  const int half = DISC2_R + 80;
+  gimp_image_select_rectangle(img.image, GIMP_CHANNEL_OP_ADD, DISC2_X - half, DISC2_Y - half,
+                              2 * half, 2 * half);
+  return img;
+}
+
+// Each coin selected at its centre and not at its box's corner.
+void expect_each_coin(Checks& checks, const std::vector<guchar>& mask, const std::string& what) {
+  int found = 0;
+  for (int i = 0; i < COIN_COUNT; ++i)
+    found += selected_at(mask, COINS_W, coin_x(i), coin_y(i)) >= 128 &&
+             selected_at(mask, COINS_W, coin_x(i) - 18, coin_y(i) - 18) < 128;
+  checks.expect(found == COIN_COUNT, format("%s: %d of %d coins selected as themselves",
+                                            what.c_str(), found, COIN_COUNT));
+}
+
+}  // namespace
+
+// A setting changed soon after the dialog opens (during the first run or
+// just after it) starts the preview again; what settles is what OK applies
+// and what a plain run with that setting selects, every coin in it: the
+// parts' own full-size runs are part of the preview's run too.
+SCENARIO(dialog_object_many_small_parts_on_a_large_layer) {
+  const TestImage img = coins_image();
+  const gint32 start = gimp_selection_save(img.image);
+  const ObjectCall call = call_with_dialog(checks, img,
+                                           {"sleep:0.3", SMOOTHNESS_ENTRY, "key:ctrl+a", "type:0.6",
+                                            "key:Tab", SETTLED, "probe", OK_BUTTON});
+  checks.expect(call.status == SUCCESS, "OK gives success: " + call.message);
+  expect_log_line("vilo preview: run 2: Settled in");
+  expect_log_line(APPLIED_AS_SHOWN);
+  const std::vector<guchar> applied = selection_bytes(img.image);
+  expect_each_coin(checks, applied, "OK");
+  ObjectArguments same;
+  same.smoothness = 0.6;
+  expect_same_selection(checks, applied, plain_run_selection(checks, img, start, same),
+                        "OK against a plain run with the same settings");
 }
