@@ -41,6 +41,35 @@ gint32 path_named(gint32 image, const char* wanted) {
   return -1;
 }
 
+// Pixels that differ between the selection `result` and the one GIMP's own
+// path-to-selection makes of `path` (which replaces the image's selection).
+long differ_from_path_selection(gint32 image, gint32 path, const std::vector<bool>& result) {
+  gimp_image_select_item(image, GIMP_CHANNEL_OP_REPLACE, path);
+  const std::vector<bool> again = selected(image);
+  long differ = 0;
+  for (size_t i = 0; i < result.size(); ++i) differ += result[i] != again[i];
+  return differ;
+}
+
+// Two nested rings about (cx, cy), radii 80 / 55 and 35 / 15, each edge moved
+// `grow` pixels away from the ring's middle: 0 gives the object, 4 its start.
+Shape nested_rings(double cx, double cy, double grow) {
+  return [=](double x, double y) {
+    return (in_disc(x, y, cx, cy, 80 + grow) && !in_disc(x, y, cx, cy, 55 - grow)) ||
+           (in_disc(x, y, cx, cy, 35 + grow) && !in_disc(x, y, cx, cy, 15 - grow));
+  };
+}
+
+// 15 x 15 squares of 6 px in cells of 14 from (20, 20), each grown by `grow`.
+Shape square_grid(double grow) {
+  return [=](double x, double y) {
+    const int i = static_cast<int>(x - 20) / 14, j = static_cast<int>(y - 20) / 14;
+    return x >= 20 && y >= 20 && i < 15 && j < 15 &&
+           in_box(x, y, 23 - grow + 14 * i, 23 - grow + 14 * j, 29 + grow + 14 * i,
+                  29 + grow + 14 * j);
+  };
+}
+
 struct Case {
   const char* what;
   int width, height;
@@ -54,16 +83,8 @@ struct Case {
 
 SCENARIO(object_parts_and_holes_come_back_and_the_kept_path_selects_them_again) {
   const Case cases[] = {
-      {"a ring around an island with a hole of its own", 200, 200,
-       [](double x, double y) {
-         return (in_disc(x, y, 100, 100, 80) && !in_disc(x, y, 100, 100, 55)) ||
-                (in_disc(x, y, 100, 100, 35) && !in_disc(x, y, 100, 100, 15));
-       },
-       [](double x, double y) {
-         return (in_disc(x, y, 100, 100, 84) && !in_disc(x, y, 100, 100, 51)) ||
-                (in_disc(x, y, 100, 100, 39) && !in_disc(x, y, 100, 100, 11));
-       },
-       4},
+      {"a ring around an island with a hole of its own", 200, 200, nested_rings(100, 100, 0),
+       nested_rings(100, 100, 4), 4},
       {"a part in the corner with holes through its edges and one inside", 160, 140,
        [](double x, double y) {
          return in_box(x, y, 0, 0, 120, 100) && !in_box(x, y, 50, 0, 70, 30) &&
@@ -92,28 +113,10 @@ SCENARIO(object_parts_and_holes_come_back_and_the_kept_path_selects_them_again) 
        2},
       // 225 squares of 6 x 6, each in a loose square of its own: each part
       // is a small share of the whole start, and none is a speck.
-      {"225 small squares, each in a part of its own", 250, 250,
-       [](double x, double y) {
-         const int i = static_cast<int>(x - 20) / 14, j = static_cast<int>(y - 20) / 14;
-         return x >= 20 && y >= 20 && i < 15 && j < 15 &&
-                in_box(x, y, 23 + 14 * i, 23 + 14 * j, 29 + 14 * i, 29 + 14 * j);
-       },
-       [](double x, double y) {
-         const int i = static_cast<int>(x - 20) / 14, j = static_cast<int>(y - 20) / 14;
-         return x >= 20 && y >= 20 && i < 15 && j < 15 &&
-                in_box(x, y, 20 + 14 * i, 20 + 14 * j, 32 + 14 * i, 32 + 14 * j);
-       },
+      {"225 small squares, each in a part of its own", 250, 250, square_grid(0), square_grid(3),
        225},
       {"the nested rings on a layer reaching past the canvas's left and bottom edges", 200, 200,
-       [](double x, double y) {
-         return (in_disc(x, y, 70, 120, 80) && !in_disc(x, y, 70, 120, 55)) ||
-                (in_disc(x, y, 70, 120, 35) && !in_disc(x, y, 70, 120, 15));
-       },
-       [](double x, double y) {
-         return (in_disc(x, y, 70, 120, 84) && !in_disc(x, y, 70, 120, 51)) ||
-                (in_disc(x, y, 70, 120, 39) && !in_disc(x, y, 70, 120, 11));
-       },
-       4, -30, 20},
+       nested_rings(70, 120, 0), nested_rings(70, 120, 4), 4, -30, 20},
       // Squares of 16 px, each in a part of 30 of its own, beside a part of
       // 600 (and one in its hole): each is under 1/500 of the large part,
       // and no speck beside the part drawn around it.
@@ -185,11 +188,7 @@ SCENARIO(object_parts_and_holes_come_back_and_the_kept_path_selects_them_again) 
                          strokes, c.rings));
 
     // GIMP's own path-to-selection of the kept path gives the result back.
-    const std::vector<bool> result = selected(img.image);
-    gimp_image_select_item(img.image, GIMP_CHANNEL_OP_REPLACE, kept);
-    const std::vector<bool> again = selected(img.image);
-    long differ = 0;
-    for (size_t i = 0; i < result.size(); ++i) differ += result[i] != again[i];
+    const long differ = differ_from_path_selection(img.image, kept, selected(img.image));
     checks.expect(differ == 0, format("%s: %ld pixels differ between the result and the kept "
                                       "path made a selection",
                                       c.what, differ));
@@ -299,10 +298,7 @@ SCENARIO(object_a_dot_brushed_in_a_filled_pin_hole_is_no_hole_in_the_kept_path) 
   checks.expect(dot == 0, format("%ld pixels round the dot are not selected", dot));
   const gint32 kept = path_named(img.image, "Vilo object");
   if (!checks.expect(kept != -1, "the path is kept")) return;
-  gimp_image_select_item(img.image, GIMP_CHANNEL_OP_REPLACE, kept);
-  const std::vector<bool> again = selected(img.image);
-  long differ = 0;
-  for (size_t i = 0; i < result.size(); ++i) differ += result[i] != again[i];
+  const long differ = differ_from_path_selection(img.image, kept, result);
   checks.expect(differ == 0, format("%ld pixels differ between the result and the kept path made "
                                     "a selection (%zu strokes)",
                                     differ, strokes_of(kept).size()));
@@ -392,10 +388,7 @@ SCENARIO(object_a_part_run_alone_beside_a_found_object_keeps_a_path_that_selects
   checks.expect(coin > 0, "the coin's box is selected");
   const gint32 kept = path_named(img.image, "Vilo object");
   if (!checks.expect(kept != -1, "the result is kept as a path")) return;
-  gimp_image_select_item(img.image, GIMP_CHANNEL_OP_REPLACE, kept);
-  const std::vector<bool> again = selected(img.image);
-  long differ = 0;
-  for (size_t i = 0; i < result.size(); ++i) differ += result[i] != again[i];
+  const long differ = differ_from_path_selection(img.image, kept, result);
   checks.expect(differ == 0, format("%ld pixels differ between the result and the kept path "
                                     "made a selection",
                                     differ));
