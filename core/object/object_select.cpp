@@ -1,10 +1,8 @@
 #include "core/object/object_select.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <optional>
-#include <thread>
 #include <vector>
 
 #include "core/object/contour_stage.h"
@@ -19,6 +17,7 @@
 #include "core/object/parallel.h"
 #include "core/object/part_contrast.h"
 #include "core/object/regions.h"
+#include "core/object/side_by_side.h"
 #include "core/object/working_copy.h"
 #include "core/translatable.h"
 
@@ -171,24 +170,6 @@ const char* validate(const ObjectParams& p) {
   if (!in_range(p.edge_pull, 0.f, 1.f)) return N_("Edge pull must be between 0 and 1");
   return nullptr;
 }
-
-// A run's observer for the parts of its start run alone, side by side: only
-// a cancel counts. The run's own observer is asked on the run's thread only
-// (a host's observer expects no other); the parts on other threads see what
-// it last said.
-class PartObserver : public ObjectObserver {
- public:
-  explicit PartObserver(ObjectObserver& run) : run_(run), engine_(std::this_thread::get_id()) {}
-  bool cancelled() override {
-    if (std::this_thread::get_id() == engine_ && run_.cancelled()) stop_ = true;
-    return stop_;
-  }
-
- private:
-  ObjectObserver& run_;
-  const std::thread::id engine_;
-  std::atomic<bool> stop_{false};
-};
 
 ObjectResult select_in(const ObjectImage& image, const ObjectStart& start,
                        const std::vector<Hint>* hints, const ObjectParams& params, int threads,
@@ -519,14 +500,13 @@ ObjectResult select_in(const ObjectImage& image, const ObjectStart& start,
       }
       // Each part on one thread, the parts side by side; merged in order.
       std::vector<ObjectResult> alone(chosen.size());
-      PartObserver watch(observer);
-      parallel_items(threads, static_cast<int>(chosen.size()), [&](int item, int) {
-        if (watch.cancelled()) return;
-        const size_t p = chosen[item];
-        alone[item] = run_alone(image, start.inside, hints, params, watch, wk, parts,
-                                static_cast<int32_t>(p), alone_crops[p]);
-      });
-      if (watch.cancelled()) return cancelled();
+      const bool ran = run_side_by_side(
+          threads, static_cast<int>(chosen.size()), observer, [&](int item, ObjectObserver& watch) {
+            const size_t p = chosen[item];
+            alone[item] = run_alone(image, start.inside, hints, params, watch, wk, parts,
+                                    static_cast<int32_t>(p), alone_crops[p]);
+          });
+      if (!ran) return cancelled();
       for (size_t item = 0; item < chosen.size(); ++item) {
         const size_t p = chosen[item];
         const Rect& c = alone_crops[p];
