@@ -179,6 +179,10 @@ ObjectResult select_in(const ObjectImage& image, const ObjectStart& start,
 constexpr double kAloneBudget = 4;
 // Working pixels the cut kept in a part under which the part runs alone.
 constexpr int64_t kFewCells = 25;
+// How far the finish stage has got once the parts run alone have ended: the
+// parts are most of its time on a large layer, what follows is merging
+// their results.
+constexpr float kPartsDone = 0.9f;
 
 // Per part, the crop it runs alone on: its drawn pixels (which lie within a
 // working pixel of its own) and `pad` drawable pixels around them.
@@ -499,13 +503,18 @@ ObjectResult select_in(const ObjectImage& image, const ObjectStart& start,
         chosen.push_back(p);
       }
       // Each part on one thread, the parts side by side; merged in order.
+      // The bar moves on by the parts' pixels, up to kPartsDone.
       std::vector<ObjectResult> alone(chosen.size());
-      const bool ran = run_side_by_side(
-          threads, static_cast<int>(chosen.size()), observer, [&](int item, ObjectObserver& watch) {
-            const size_t p = chosen[item];
-            alone[item] = run_alone(image, start.inside, hints, params, watch, wk, parts,
-                                    static_cast<int32_t>(p), alone_crops[p]);
-          });
+      std::vector<int64_t> weights;
+      for (size_t p : chosen)
+        weights.push_back(static_cast<int64_t>(alone_crops[p].width) * alone_crops[p].height);
+      const auto run_part = [&](int item, ObjectObserver& watch) {
+        const size_t p = chosen[item];
+        alone[item] = run_alone(image, start.inside, hints, params, watch, wk, parts,
+                                static_cast<int32_t>(p), alone_crops[p]);
+      };
+      const bool ran = run_side_by_side(threads, weights, observer, ObjectStage::finish, 0.f,
+                                        kPartsDone, run_part);
       if (!ran) return cancelled();
       for (size_t item = 0; item < chosen.size(); ++item) {
         const size_t p = chosen[item];
