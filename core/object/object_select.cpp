@@ -1,10 +1,8 @@
 #include "core/object/object_select.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <optional>
-#include <thread>
 #include <vector>
 
 #include "core/object/contour_stage.h"
@@ -19,6 +17,7 @@
 #include "core/object/parallel.h"
 #include "core/object/part_contrast.h"
 #include "core/object/regions.h"
+#include "core/object/side_by_side.h"
 #include "core/object/working_copy.h"
 #include "core/translatable.h"
 
@@ -172,24 +171,6 @@ const char* validate(const ObjectParams& p) {
   return nullptr;
 }
 
-// A run's observer for the parts of its start run alone, side by side: only
-// a cancel counts. The run's own observer is asked on the run's thread only
-// (a host's observer expects no other); the parts on other threads see what
-// it last said.
-class PartObserver : public ObjectObserver {
- public:
-  explicit PartObserver(ObjectObserver& run) : run_(run), engine_(std::this_thread::get_id()) {}
-  bool cancelled() override {
-    if (std::this_thread::get_id() == engine_ && run_.cancelled()) stop_ = true;
-    return stop_;
-  }
-
- private:
-  ObjectObserver& run_;
-  const std::thread::id engine_;
-  std::atomic<bool> stop_{false};
-};
-
 ObjectResult select_in(const ObjectImage& image, const ObjectStart& start,
                        const std::vector<Hint>* hints, const ObjectParams& params, int threads,
                        ObjectObserver& observer, bool part_alone);
@@ -198,6 +179,10 @@ ObjectResult select_in(const ObjectImage& image, const ObjectStart& start,
 constexpr double kAloneBudget = 4;
 // Working pixels the cut kept in a part under which the part runs alone.
 constexpr int64_t kFewCells = 25;
+// How far the finish stage has got once the parts run alone have ended: the
+// parts are most of its time on a large layer, what follows is merging
+// their results.
+constexpr float kPartsDone = 0.9f;
 
 // Per part, the crop it runs alone on: its drawn pixels (which lie within a
 // working pixel of its own) and `pad` drawable pixels around them.
@@ -518,15 +503,19 @@ ObjectResult select_in(const ObjectImage& image, const ObjectStart& start,
         chosen.push_back(p);
       }
       // Each part on one thread, the parts side by side; merged in order.
+      // The bar moves on by the parts' pixels, up to kPartsDone.
       std::vector<ObjectResult> alone(chosen.size());
-      PartObserver watch(observer);
-      parallel_items(threads, static_cast<int>(chosen.size()), [&](int item, int) {
-        if (watch.cancelled()) return;
+      std::vector<int64_t> weights;
+      for (size_t p : chosen)
+        weights.push_back(static_cast<int64_t>(alone_crops[p].width) * alone_crops[p].height);
+      const auto run_part = [&](int item, ObjectObserver& watch) {
         const size_t p = chosen[item];
         alone[item] = run_alone(image, start.inside, hints, params, watch, wk, parts,
                                 static_cast<int32_t>(p), alone_crops[p]);
-      });
-      if (watch.cancelled()) return cancelled();
+      };
+      const bool ran = run_side_by_side(threads, weights, observer, ObjectStage::finish, 0.f,
+                                        kPartsDone, run_part);
+      if (!ran) return cancelled();
       for (size_t item = 0; item < chosen.size(); ++item) {
         const size_t p = chosen[item];
         const Rect& c = alone_crops[p];
