@@ -11,24 +11,33 @@ set -u
 here=$(cd "$(dirname "$0")" && pwd)
 
 # CASE: the keys that make the change in the image window, and the message
-# the run must end with.
+# the run must end with. The snake-* cases open the snake's options dialog
+# (Tools > Selection Tools > Vilo plugin) instead: it reads the layer after
+# OK, so only an image or layer gone is refused there.
 case_keys() {
   case "$1" in
-    close) echo "ctrl+w" ;;                     # File > Close View
+    close | snake-close) echo "ctrl+w" ;;       # File > Close View
     flip) echo "alt+i t h" ;;                   # Image > Transform > Flip Horizontally
     rotate) echo "alt+i t 1" ;;                 # Image > Transform > Rotate 180
     crop) echo "alt+i c" ;;                     # Image > Crop to Selection
-    delete-layer) echo "alt+l d" ;;             # Layer > Delete Layers
+    delete-layer | snake-delete-layer) echo "alt+l d" ;; # Layer > Delete Layers
     undo-paint) echo "ctrl+z" ;;                # Edit > Undo of the last paint
   esac
 }
 case_message() {
   case "$1" in
-    close | delete-layer) echo "The image was closed or the layer removed while Vilo worked on it" ;;
+    *close | *delete-layer) echo "The image was closed or the layer removed while Vilo worked on it" ;;
     flip | rotate | undo-paint) echo "The layer was flipped, rotated or painted over" ;;
     crop) echo "The layer was scaled, cropped or moved" ;;
   esac
 }
+
+# The command: its dialog's title, the words GIMP's action search finds it
+# by, and how many results down it is listed (the snake's first one is
+# Select > Vilo plugin, which shows no dialog).
+case_dialog() { case "$1" in snake-*) echo "Vilo Tool" ;; *) echo "Vilo Object Select" ;; esac; }
+case_words() { case "$1" in snake-*) echo "Vilo plugin" ;; *) echo "Vilo Object Select" ;; esac; }
+case_rank() { case "$1" in snake-*) echo 2 ;; *) echo 1 ;; esac; }
 
 # The first window whose name matches, looked for again while a window that
 # closes mid-search ends xdotool's search with BadWindow.
@@ -80,21 +89,23 @@ if [ "${1:-}" = --inside ]; then
   image_window=$(find_window "^\[Untitled\]" 60)
   [ -n "$image_window" ] || fail "no image window"
   # GIMP's action search (/) finds the command by its menu label.
+  title=$(case_dialog "$case") words=$(case_words "$case") rank=$(case_rank "$case")
   dialog=
   for attempt in 1 2 3; do
     keys_to "$image_window" slash
     search=$(find_window "^Search Actions" 10)
     [ -n "$search" ] || continue
     xdotool windowfocus --sync "$search" 2>/dev/null
-    xdotool key ctrl+a type --delay 30 "Vilo Object Select"
+    xdotool key ctrl+a type --delay 30 "$words"
     sleep 1
+    for ((i = 1; i < rank; i++)); do xdotool key Down; sleep 0.3; done
     xdotool key Return
-    dialog=$(find_window "^Vilo Object Select" 30)
+    dialog=$(find_window "^$title" 30)
     [ -n "$dialog" ] && break
     xdotool key Escape
   done
-  [ -n "$dialog" ] || fail "the object dialog did not open"
-  sleep 3  # its preview settles
+  [ -n "$dialog" ] || fail "the dialog $title did not open"
+  sleep 3  # the object dialog's preview settles
   # A key sent before its menu maps is lost: tried again until the image changes.
   changed=
   read -r -a keys <<<"$(case_keys "$case")"
