@@ -111,9 +111,14 @@ if [ "${1:-}" = --inside ]; then
   read -r -a keys <<<"$(case_keys "$case")"
   for attempt in 1 2 3; do
     keys_to "$image_window" "${keys[@]}"
-    sleep 1
-    ask snapshot
-    changed=$answer
+    # GIMP may take a while to make the change on a loaded machine: looked at
+    # a few times before the keys go again (twice would undo a flip).
+    for look in 1 2 3 4 5; do
+      sleep 1
+      ask snapshot
+      changed=$answer
+      [ "$changed" = changed ] && break
+    done
     [ "$changed" = changed ] && break
     xdotool key Escape Escape
   done
