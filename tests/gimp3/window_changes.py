@@ -73,8 +73,10 @@ def run_window_case(case, folder):
             check(kept is not None and now == kept,
                   "%s: the image is as the change left it (%s; after the change %s)"
                   % (case, now, kept))
-        with open(os.path.join(folder, "a.%d" % n), "w") as note:
+        # Whole or not at all: the driver may look at any moment.
+        with open(os.path.join(folder, "a.tmp"), "w") as note:
             note.write(answer + "\n")
+        os.replace(os.path.join(folder, "a.tmp"), os.path.join(folder, "a.%d" % n))
         n += 1
         if request == "end":
             break

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# A user who opens the object dialog from GIMP 3's own windows, then changes
-# the image through GIMP's menus and keys while the dialog is open, then
-# presses OK: window_changes.sh PLUGIN TEMPLATE CASE. GIMP runs a plug-in
-# started from its menus without holding the image, so a closed image is
-# gone at once, as it never is under a script's call; each change must end
+# A user who opens Vilo's dialog from GIMP 3's own windows, then changes the
+# image through GIMP's menus and keys while the dialog is open, then presses
+# OK: window_changes.sh PLUGIN TEMPLATE CASE. GIMP runs a plug-in started
+# from its menus without holding the image, so a closed image is gone at
+# once (a script's call holds it until the call returns); each change must end
 # the run with its message and leave the image as the change left it. The
 # full GIMP in an X server of its own, no window manager: xdotool focuses
 # the windows itself, and GIMP's menus open from the keyboard.
@@ -56,7 +56,8 @@ wait_for_file() {  # wait_for_file FILE SECONDS
 }
 asked=0 answer=
 ask() {  # ask REQUEST: the image side's answer in $answer
-  echo "$1" >"$VILO_WINDOW_DIR/q.$asked"
+  # Whole or not at all: the image side may look at any moment.
+  echo "$1" >"$VILO_WINDOW_DIR/q.tmp" && mv "$VILO_WINDOW_DIR/q.tmp" "$VILO_WINDOW_DIR/q.$asked"
   answer=
   wait_for_file "$VILO_WINDOW_DIR/a.$asked" 60 && answer=$(cat "$VILO_WINDOW_DIR/a.$asked")
   asked=$((asked + 1))
