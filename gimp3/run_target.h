@@ -6,7 +6,10 @@
 // no longer fits (a selection of the old size, shifted by a crop, or beside
 // an object the user flipped over). Checked
 // just before a result is applied; what GIMP changes between that check and
-// the write itself is not caught.
+// the write itself is not caught. Nor is an image closed under a call from
+// a script or plug-in: that call holds the image, which stays valid and
+// listed among GIMP's images, and libgimp says nothing of its views (a run
+// from GIMP's menus holds nothing: the image closed there is gone).
 
 #include <libgimp/gimp.h>
 
