@@ -336,6 +336,10 @@ ObjectResult select_in(const ObjectImage& image, const ObjectStart& start,
     fine = measure_features(lab, 0.5f, false, threads);
     wk.colour = &fine;
   }
+  if (!frame && parts.area.size() > 1) {
+    wk.part_of = &parts.nearest;
+    wk.parts = static_cast<int32_t>(parts.area.size());
+  }
   if (observer.cancelled()) return cancelled();
 
   observer.stage(ObjectStage::contour, 0.f);

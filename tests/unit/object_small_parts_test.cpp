@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "core/object/object_select.h"
@@ -150,6 +151,81 @@ TEST(SmallStartParts, EachComesBackAsItsCoinOrAsDrawn) {
       }
       EXPECT_GE(static_cast<double>(both) / static_cast<double>(either), 0.99) << "the large disc";
     }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A large disc and a dozen small boxes far from it on a ground whose colour
+// drifts slowly across the layer, as daylight on a wall does. Each box's
+// surroundings are a band as wide as the disc's, around a few working
+// pixels, so learned as they came the boxes' grounds outweighed the disc's
+// twice over in the ground's look: the ground beside the disc, a colour of
+// its own, went short there, and the disc came back with a bulge of ground
+// to its box's corner (IoU 0.88; alone, 1.0).
+TEST(SmallStartParts, ALargeObjectBesideThemIsFoundAsAlone) {
+  struct Case {
+    int line;
+    bool colour;
+    uint32_t noise;  // the noise's seed: each learns its own looks
+  };
+  constexpr int32_t W = 2000, H = 1500;
+  constexpr double kX = 1000, kY = 950, kR = 225, kHalfBox = 265;
+  const auto in_disc = [&](double x, double y) {
+    return (x - kX) * (x - kX) + (y - kY) * (y - kY) < kR * kR;
+  };
+  const auto coin_at = [](int i) {
+    return std::pair<double, double>{150. + i * 150, 150. + (i % 3) * 100};
+  };
+  for (const Case& c : std::vector<Case>{{__LINE__, true, 1},
+                                         {__LINE__, true, 2},
+                                         {__LINE__, true, 3},
+                                         {__LINE__, true, 4},
+                                         {__LINE__, false, 1}}) {
+    SCOPED_TRACE(c.line);
+    ObjectImage image{W, H, c.colour ? 3 : 1, false,
+                      std::vector<float>(static_cast<size_t>(W) * H * (c.colour ? 3 : 1))};
+    ObjectStart start{{W, H, std::vector<uint8_t>(static_cast<size_t>(W) * H)}, false};
+    uint32_t r = c.noise;
+    for (int32_t y = 0; y < H; ++y)
+      for (int32_t x = 0; x < W; ++x) {
+        const double u = x + 0.5, v = y + 0.5;
+        float rgb[3] = {
+            static_cast<float>(0.59 + 0.16 * std::sin(u / 350) + 0.08 * std::cos(v / 250)),
+            static_cast<float>(0.55 + 0.12 * std::cos(u / 450 + v / 400)),
+            static_cast<float>(0.47 + 0.1 * std::sin(v / 300))};
+        bool drawn = std::abs(u - kX) < kHalfBox && std::abs(v - kY) < kHalfBox;
+        if (in_disc(u, v)) rgb[0] = 0.27f, rgb[1] = 0.35f, rgb[2] = 0.63f;
+        for (int i = 0; i < 12; ++i) {
+          const auto [cx, cy] = coin_at(i);
+          if ((u - cx) * (u - cx) + (v - cy) * (v - cy) < 5.5 * 5.5)
+            rgb[0] = 0.2f, rgb[1] = 0.18f, rgb[2] = 0.16f;
+          drawn = drawn || (std::abs(u - cx) < 10 && std::abs(v - cy) < 10);
+        }
+        for (float& k : rgb) {
+          r = r * 1664525u + 1013904223u;
+          k = std::clamp(k + (static_cast<float>(r >> 8) / 16777216.f - 0.5f) * 0.11f, 0.f, 1.f);
+        }
+        const size_t i = static_cast<size_t>(y) * W + x;
+        if (c.colour)
+          std::copy_n(rgb, 3, &image.pixels[i * 3]);
+        else
+          image.pixels[i] = (rgb[0] + rgb[1] + rgb[2]) / 3;
+        start.inside.values[i] = drawn ? 255 : 0;
+      }
+    const ObjectResult res = select_object_region(image, start, nullptr, {}, 4);
+    ASSERT_EQ(res.status, ObjectStatus::done);
+    int64_t both = 0, either = 0;
+    for (int32_t y = 600; y < 1300; ++y)
+      for (int32_t x = 600; x < 1400; ++x) {
+        const bool sel = res.coverage.values[static_cast<size_t>(y) * W + x] >= 128;
+        const bool in = in_disc(x + 0.5, y + 0.5);
+        both += sel && in, either += sel || in;
+      }
+    const double iou = static_cast<double>(both) / static_cast<double>(either);
+    EXPECT_GE(iou, 0.99) << "the large disc: IoU " << iou;
   }
 }
 
