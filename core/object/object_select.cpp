@@ -9,6 +9,7 @@
 
 #include "core/object/contour_stage.h"
 #include "core/object/cut_stage.h"
+#include "core/object/drawn_cells.h"
 #include "core/object/empty_parts.h"
 #include "core/object/features.h"
 #include "core/object/full_size_cut.h"
@@ -328,7 +329,12 @@ ObjectResult select_in(const ObjectImage& image, const ObjectStart& start,
   // outlines many objects, and a small part's object is a speck beside a
   // large part, not beside the part drawn around it. A start of one part
   // measures them by itself, as before.
-  const StartParts parts = start_parts(wk.start, wk.w, wk.h);
+  // On a copy coarser than the drawable, parts drawn apart stay apart where
+  // they share a working pixel.
+  const std::vector<int32_t> cells =
+      !frame && (wk.sx < 1 || wk.sy < 1) ? drawn_cells(start.inside, wk) : std::vector<int32_t>();
+  const StartParts parts =
+      cells.empty() ? start_parts(wk.start, wk.w, wk.h) : start_parts(cells, wk.w, wk.h);
   Features all, fine;
   {
     const LabPlanes lab = lab_planes(wk.image, threads);

@@ -230,3 +230,64 @@ TEST(SmallStartParts, ALargeObjectBesideThemIsFoundAsAlone) {
 }
 
 }  // namespace
+
+namespace {
+
+// A box drawn a few pixels from a large one, beside a dozen more far
+// away: the working copy spans the layer, its pixels 5 px across, and the
+// two boxes share a row of them. Joined there into one part, the small box
+// was measured as the large one, neither run alone nor kept as drawn, and
+// its coin, fewer working pixels than a speck of the large part, was lost.
+TEST(SmallStartParts, ABoxDrawnBesideALargeOneKeepsItsCoin) {
+  struct Case {
+    int line;
+    int gap;  // drawable pixels between the two boxes
+    bool colour;
+  };
+  constexpr int32_t W = 2000, H = 1500;
+  constexpr double kX = 1000, kY = 950, kHalfBox = 265;
+  const double cx = kX - 150;
+  const std::vector<Case> cases = {
+      {__LINE__, 1, true}, {__LINE__, 2, true}, {__LINE__, 4, true}, {__LINE__, 2, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const double cy = kY - kHalfBox - c.gap - 10;
+    const auto in_coin = [&](double x, double y) {
+      return (x - cx) * (x - cx) + (y - cy) * (y - cy) < 6.5 * 6.5;
+    };
+    const std::vector<Box> boxes = [&] {
+      std::vector<Box> b;
+      for (int i = 0; i < 12; ++i) b.push_back({150. + i * 150, 150. + (i % 3) * 100, 20, 6.5});
+      b.push_back({cx, cy, 20, 6.5});
+      return b;
+    }();
+    const auto object = [&](double x, double y) {
+      return disc(kX, kY, 225)(x, y) ||
+             std::any_of(boxes.begin(), boxes.end(), [&](const Box& b) { return b.in_coin(x, y); });
+    };
+    const ObjectImage image =
+        c.colour ? colour_scene(W, H, object) : paint(W, H, 0.25f, 0.8f, 0.03f, object).image;
+    ObjectStart start{{W, H, std::vector<uint8_t>(static_cast<size_t>(W) * H)}, false};
+    for (int32_t y = 0; y < H; ++y)
+      for (int32_t x = 0; x < W; ++x) {
+        const double u = x + 0.5, v = y + 0.5;
+        const bool in =
+            (std::abs(u - kX) < kHalfBox && std::abs(v - kY) < kHalfBox) ||
+            std::any_of(boxes.begin(), boxes.end(), [&](const Box& b) { return b.drawn(u, v); });
+        start.inside.values[static_cast<size_t>(y) * W + x] = in ? 255 : 0;
+      }
+    const ObjectResult r = select_object_region(image, start, nullptr, {}, 4);
+    ASSERT_EQ(r.status, ObjectStatus::done);
+    int64_t coin = 0, got = 0, around = 0;
+    for (int32_t y = static_cast<int32_t>(cy) - 14; y < cy + 10 + c.gap; ++y)
+      for (int32_t x = static_cast<int32_t>(cx) - 14; x < cx + 14; ++x) {
+        const bool sel = r.coverage.values[static_cast<size_t>(y) * W + x] >= 128;
+        const bool in = in_coin(x + 0.5, y + 0.5);
+        coin += in, got += sel && in, around += sel && !in;
+      }
+    EXPECT_GE(got, coin * 9 / 10) << "of the coin's " << coin << " px";
+    EXPECT_LE(around, coin / 10);
+  }
+}
+
+}  // namespace
