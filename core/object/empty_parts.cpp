@@ -109,6 +109,60 @@ std::vector<uint8_t> empty_parts(const ByteMask& result, const ByteMask& drawn, 
   return empty;
 }
 
+std::vector<uint8_t> within_larger_parts(const ByteMask& result, const ByteMask& drawn,
+                                         const Work& wk, const StartParts& parts,
+                                         const std::vector<uint8_t>& start,
+                                         const std::vector<uint8_t>& look) {
+  const int32_t W = result.width, H = result.height;
+  const auto at = [W](int32_t x, int32_t y) { return static_cast<size_t>(y) * W + x; };
+  std::vector<uint8_t> within(parts.area.size(), 0);
+  // Per pixel of the pieces walked: 1 reaches a larger part's drawn pixels
+  // (walked only so far), 2 does not (walked whole), 3 being walked; per
+  // look, as "larger" is the looking part's own measure.
+  std::vector<uint8_t> piece;
+  std::vector<size_t> queue, walked;
+  const std::vector<Rect> own = part_boxes(wk, parts, start, 1, W, H);
+  for (size_t p = 0; p < own.size(); ++p) {
+    if (!look[p]) continue;
+    if (piece.empty()) piece.assign(result.values.size(), 0);
+    bool covered = false, of_its_own = false;
+    for (int32_t y = own[p].y; y < own[p].y + own[p].height && !of_its_own; ++y)
+      for (int32_t x = own[p].x; x < own[p].x + own[p].width && !of_its_own; ++x) {
+        const size_t s = at(x, y);
+        if (result.values[s] < 128 || drawn.values[s] < 128 ||
+            part_at(wk, parts, x, y) != static_cast<int32_t>(p))
+          continue;
+        covered = true;
+        if (piece[s] == 1) continue;  // walked from another of its pixels
+        queue.assign(1, s);
+        piece[s] = 3;
+        bool larger = false;
+        for (size_t k = 0; k < queue.size() && !larger; ++k) {
+          const int32_t qx = static_cast<int32_t>(queue[k] % W);
+          const int32_t qy = static_cast<int32_t>(queue[k] / W);
+          larger = drawn.values[queue[k]] >= 128 &&
+                   parts.area[part_at(wk, parts, qx, qy)] > parts.area[p];
+          for (int32_t v = std::max(0, qy - 1); v <= std::min(H - 1, qy + 1); ++v)
+            for (int32_t u = std::max(0, qx - 1); u <= std::min(W - 1, qx + 1); ++u) {
+              const size_t j = at(u, v);
+              if (result.values[j] < 128 || piece[j] == 3) continue;
+              larger = larger || piece[j] == 1;
+              if (piece[j]) continue;
+              piece[j] = 3;
+              queue.push_back(j);
+            }
+        }
+        for (size_t j : queue) piece[j] = larger ? 1 : 2;
+        walked.insert(walked.end(), queue.begin(), queue.end());
+        of_its_own = !larger;
+      }
+    within[p] = covered && !of_its_own;
+    for (size_t j : walked) piece[j] = 0;
+    walked.clear();
+  }
+  return within;
+}
+
 ByteMask drawn_parts(const ByteMask& drawn, const std::vector<Hint>* hints, const Work& wk,
                      const StartParts& parts, const std::vector<uint8_t>& start,
                      const std::vector<uint8_t>& which, int32_t margin) {

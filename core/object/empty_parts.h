@@ -26,6 +26,20 @@ std::vector<uint8_t> empty_parts(const ByteMask& result, const ByteMask& drawn, 
                                  const StartParts& parts, const std::vector<uint8_t>& start,
                                  int32_t margin);
 
+// Per part of `parts`: 1 when `look` marks it and the result has something
+// of it, but only where a larger part's object covers it: every piece of
+// `result` that covers the part's drawn pixels covers a larger part's drawn
+// pixels too (a box drawn over a large disc's rim, the disc's result
+// under a corner of it). What the part itself held (a coin beside the rim)
+// was decided by looks learned mostly from the larger part, and may not be
+// in the result. Parts not marked in `look` are 0: each look walks pieces
+// of the result as far as a larger part's drawn pixels, or the whole piece
+// of the part's own, so only parts small enough to run alone are looked at.
+std::vector<uint8_t> within_larger_parts(const ByteMask& result, const ByteMask& drawn,
+                                         const Work& wk, const StartParts& parts,
+                                         const std::vector<uint8_t>& start,
+                                         const std::vector<uint8_t>& look);
+
 // The drawn start's pixels (>= 128) whose working pixel is nearest to a part
 // marked in `which`, less pixels brushed as background: 255, else 0.
 ByteMask drawn_parts(const ByteMask& drawn, const std::vector<Hint>* hints, const Work& wk,

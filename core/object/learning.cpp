@@ -1,6 +1,7 @@
 #include "core/object/learning.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/object/hint_zone.h"
 #include "core/object/parallel.h"
@@ -28,6 +29,43 @@ std::vector<float> samples_of(const Work& wk, const Features& f, int64_t most, c
   }
   const int64_t step = std::max<int64_t>(1, (count + most - 1) / most);
   return every_step(f, rows, step, wk.threads, take);
+}
+
+// Every step_p-th pixel that take(i) picks among those nearest to part p
+// (in scan order), with step_p such that part p gives about its share of
+// `most` by `weight` (pixels per part): the samples of a start of many
+// parts, where the ground of each part counts as much as its object does.
+// A part of no weight gives none; all weights 0, as samples_of.
+template <class Take, class Fallback>
+std::vector<float> samples_by_part(const Work& wk, const Features& f, int64_t most,
+                                   const std::vector<int64_t>& weight, const Take& take,
+                                   const Fallback& fallback) {
+  const std::vector<int32_t>& part = *wk.part_of;
+  std::vector<int64_t> count(weight.size(), 0);
+  int64_t total_weight = 0;
+  for (int64_t v : weight) total_weight += v;
+  for (size_t i = 0; i < wk.size(); ++i) count[part[i]] += take(i) ? 1 : 0;
+  if (total_weight == 0) return samples_of(wk, f, most, take, fallback);
+  std::vector<int64_t> step(weight.size(), 0);  // 0: none of the part's pixels
+  for (size_t p = 0; p < weight.size(); ++p) {
+    if (weight[p] == 0 || count[p] == 0) continue;
+    const double share = static_cast<double>(most) * static_cast<double>(weight[p]) /
+                         static_cast<double>(total_weight);
+    step[p] = std::max<int64_t>(
+        1, static_cast<int64_t>(std::ceil(static_cast<double>(count[p]) / std::max(1.0, share))));
+  }
+  const int d = f.dims();
+  std::vector<float> out;
+  std::vector<int64_t> seen(weight.size(), 0);
+  for (size_t i = 0; i < wk.size(); ++i) {
+    const int32_t p = part[i];
+    if (!step[p] || !take(i)) continue;
+    if (seen[p]++ % step[p]) continue;
+    out.resize(out.size() + d);
+    f.gather(i, &out[out.size() - d]);
+  }
+  if (out.empty()) return samples_of(wk, f, most, take, fallback);
+  return out;
 }
 
 }  // namespace
@@ -65,12 +103,28 @@ Models learn(const Work& wk, const Features& f, const std::vector<uint8_t>& mask
       }
     });
   };
+  // A start of many parts: a large part's surroundings are a band around
+  // its outline, a small part's a band as wide around a few pixels, so
+  // counted as they come a dozen small parts outweighed a large one's
+  // ground many times over beside its object, and the ground it had to be
+  // told from went short in the ground's look (a large disc came back with
+  // a bulge of ground to its box's edge). The ground is sampled from each
+  // part's surroundings in the share its inside has of the object's
+  // samples, as if each part were learned alone.
+  const bool by_part = wk.part_of && wk.parts > 1 && !wk.frame;
   auto fit = [&](const Features& ff, const Gmm* seed_in, const Gmm* seed_out) {
     Models m;
+    std::vector<int64_t> inside;
+    if (by_part) {
+      inside.assign(wk.parts, 0);
+      for (size_t i = 0; i < wk.size(); ++i) inside[(*wk.part_of)[i]] += role[i] == 1;
+    }
     for (int which = 1; which <= 2; ++which) {
       auto by_role = [&](size_t i) { return role[i] == which; };
       auto by_mask = [&](size_t i) { return (which == 1) == (mask[i] != 0); };
-      const std::vector<float> samples = samples_of(wk, ff, most, by_role, by_mask);
+      const std::vector<float> samples =
+          by_part && which == 2 ? samples_by_part(wk, ff, most, inside, by_role, by_mask)
+                                : samples_of(wk, ff, most, by_role, by_mask);
       (which == 1 ? m.in : m.out) =
           fit_gmm(samples, ff.dims(), gs, which == 1 ? seed_in : seed_out, wk.threads);
     }

@@ -7,6 +7,7 @@
 
 #include "core/object/contour_stage.h"
 #include "core/object/cut_stage.h"
+#include "core/object/drawn_cells.h"
 #include "core/object/empty_parts.h"
 #include "core/object/features.h"
 #include "core/object/full_size_cut.h"
@@ -313,13 +314,22 @@ ObjectResult select_in(const ObjectImage& image, const ObjectStart& start,
   // outlines many objects, and a small part's object is a speck beside a
   // large part, not beside the part drawn around it. A start of one part
   // measures them by itself, as before.
-  const StartParts parts = start_parts(wk.start, wk.w, wk.h);
+  // On a copy coarser than the drawable, parts drawn apart stay apart where
+  // they share a working pixel.
+  const std::vector<int32_t> cells =
+      !frame && (wk.sx < 1 || wk.sy < 1) ? drawn_cells(start.inside, wk) : std::vector<int32_t>();
+  const StartParts parts =
+      cells.empty() ? start_parts(wk.start, wk.w, wk.h) : start_parts(cells, wk.w, wk.h);
   Features all, fine;
   {
     const LabPlanes lab = lab_planes(wk.image, threads);
     all = measure_features(lab, 1.0f, true, threads);
     fine = measure_features(lab, 0.5f, false, threads);
     wk.colour = &fine;
+  }
+  if (!frame && parts.area.size() > 1) {
+    wk.part_of = &parts.nearest;
+    wk.parts = static_cast<int32_t>(parts.area.size());
   }
   if (observer.cancelled()) return cancelled();
 
@@ -490,18 +500,36 @@ ObjectResult select_in(const ObjectImage& image, const ObjectStart& start,
     // copies' worth of pixels in all, so that a start of many such parts
     // costs a bounded time; the parts past that stay as drawn. The parts
     // chosen before the full-size pass have their share of it already.
+    // So does a part found only where a larger part's object covers it (a
+    // box drawn over a large disc's rim): the looks that decided it were
+    // the larger part's, and what it held of its own may be missing. What
+    // its own run finds within it, apart from the larger part's object, is
+    // laid over the result; found nothing, it is left as it is.
+    // The empty parts have the budget first.
     if (look_alone) {
-      std::vector<size_t> chosen;
+      std::vector<uint8_t> small(empty.size(), 0);
       for (size_t p = 0; p < empty.size(); ++p) {
-        const Rect& c = alone_crops[p];
-        const double pixels = static_cast<double>(c.width) * c.height;
-        if (!empty[p] || pixels == 0) continue;
-        if (!reserved[p]) {
-          if (pixels > working_pixels(params) || pixels > budget) continue;
-          budget -= pixels;
-        }
-        chosen.push_back(p);
+        const double pixels = static_cast<double>(alone_crops[p].width) * alone_crops[p].height;
+        small[p] = !empty[p] && pixels > 0 && pixels <= working_pixels(params) &&
+                   !(brushed && brushed_within(hints, alone_crops[p], w));
       }
+      const std::vector<uint8_t> within =
+          within_larger_parts(result.coverage, start.inside, wk, parts, start_cells, small);
+      std::vector<uint8_t> picked(empty.size(), 0);
+      for (const std::vector<uint8_t>* which : {&empty, &within})
+        for (size_t p = 0; p < empty.size(); ++p) {
+          const Rect& c = alone_crops[p];
+          const double pixels = static_cast<double>(c.width) * c.height;
+          if (!(*which)[p] || pixels == 0) continue;
+          if (!reserved[p]) {
+            if (pixels > working_pixels(params) || pixels > budget) continue;
+            budget -= pixels;
+          }
+          picked[p] = 1;
+        }
+      std::vector<size_t> chosen;
+      for (size_t p = 0; p < picked.size(); ++p)
+        if (picked[p]) chosen.push_back(p);
       // Each part on one thread, the parts side by side; merged in order.
       // The bar moves on by the parts' pixels, up to kPartsDone.
       std::vector<ObjectResult> alone(chosen.size());
@@ -521,6 +549,14 @@ ObjectResult select_in(const ObjectImage& image, const ObjectStart& start,
         const Rect& c = alone_crops[p];
         ObjectResult& a = alone[item];
         if (a.status != ObjectStatus::done || a.outline.rings.empty()) continue;
+        if (within[p]) {  // only what it found apart from the larger part's object
+          const ByteMask own = drawn_part(start.inside, wk, parts, static_cast<int32_t>(p), c);
+          a.outline.rings =
+              trace_mask(apart_from(a.coverage, own, result.coverage, c), Diagonals::join_ties)
+                  .rings;
+          if (a.outline.rings.empty()) continue;
+          a.coverage = rasterise_outline(a.outline, c.width, c.height);
+        }
         as_drawn[p] = 0;
         overlaid = paste_max(result.coverage, a.coverage, c) || overlaid;
         for (Ring& r : a.outline.rings) {

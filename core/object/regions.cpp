@@ -25,28 +25,31 @@ int32_t root(std::vector<int32_t>& up, int32_t i) {
   return i;
 }
 
-Parts find_parts(const std::vector<uint8_t>& mask, int32_t w, int32_t h, uint8_t value,
-                 bool diagonal) {
+// The connected parts of the pixels that `wanted` picks, joined only where
+// `same` says two pixels of them belong together.
+template <class Wanted, class Same>
+Parts find_parts_by(int32_t w, int32_t h, bool diagonal, const Wanted& wanted, const Same& same) {
   Parts p;
   std::vector<int32_t> up;
   size_t above = 0, above_end = 0;         // runs of the previous row
   const int32_t reach = diagonal ? 1 : 0;  // corners touch when diagonal
   for (int32_t y = 0; y < h; ++y) {
-    const uint8_t* row = &mask[static_cast<size_t>(y) * w];
+    const size_t row = static_cast<size_t>(y) * w;
     const size_t row_start = p.runs.size();
     for (int32_t x = 0; x < w;) {
-      if (row[x] != value) {
+      if (!wanted(row + x)) {
         ++x;
         continue;
       }
       const int32_t x0 = x;
-      while (x < w && row[x] == value) ++x;
+      while (x < w && wanted(row + x) && same(row + x, row + x0)) ++x;
       const int32_t id = static_cast<int32_t>(p.runs.size());
       p.runs.push_back({y, x0, x});
       up.push_back(id);
       // Runs above are sorted by x: skip those ending before this one starts.
       while (above < above_end && p.runs[above].x1 + reach <= x0) ++above;
       for (size_t a = above; a < above_end && p.runs[a].x0 < x + reach; ++a) {
+        if (!same(static_cast<size_t>(p.runs[a].y) * w + p.runs[a].x0, row + x0)) continue;
         const int32_t ra = root(up, static_cast<int32_t>(a)), rb = root(up, id);
         if (ra != rb) up[std::max(ra, rb)] = std::min(ra, rb);
       }
@@ -69,6 +72,13 @@ Parts find_parts(const std::vector<uint8_t>& mask, int32_t w, int32_t h, uint8_t
     if (run.y == 0 || run.y == h - 1 || run.x0 == 0 || run.x1 == w) p.border[p.part[r]] = 1;
   }
   return p;
+}
+
+Parts find_parts(const std::vector<uint8_t>& mask, int32_t w, int32_t h, uint8_t value,
+                 bool diagonal) {
+  return find_parts_by(
+      w, h, diagonal, [&](size_t i) { return mask[i] == value; },
+      [](size_t, size_t) { return true; });
 }
 
 void fill_run(std::vector<uint8_t>& mask, int32_t w, const Run& r, uint8_t v) {
@@ -95,27 +105,18 @@ int64_t clean_with(std::vector<uint8_t>& mask, int32_t w, int32_t h, Least least
   return area;
 }
 
-}  // namespace
-
-int64_t clean_mask(std::vector<uint8_t>& mask, int32_t w, int32_t h, int64_t min_part,
-                   int64_t max_hole) {
-  return clean_with(mask, w, h, [&](const Parts& p, bool holes) {
-    return std::vector<int64_t>(p.size.size(), holes ? max_hole : min_part);
-  });
-}
-
-StartParts start_parts(const std::vector<uint8_t>& start, int32_t w, int32_t h) {
-  const Parts in = find_parts(start, w, h, 1, true);
+// The start parts of `in`, and for every pixel the part nearest to it.
+StartParts nearest_parts(const Parts& in, size_t pixels, int32_t w, int32_t h) {
   StartParts sp;
   sp.area = in.size;
-  sp.nearest.assign(start.size(), -1);
+  sp.nearest.assign(pixels, -1);
   for (size_t r = 0; r < in.runs.size(); ++r)
     std::fill_n(sp.nearest.begin() + static_cast<ptrdiff_t>(in.runs[r].y) * w + in.runs[r].x0,
                 in.runs[r].x1 - in.runs[r].x0, in.part[r]);
   // Breadth first from every start pixel, in pixel order.
   std::vector<size_t> queue;
-  queue.reserve(start.size());
-  for (size_t i = 0; i < start.size(); ++i)
+  queue.reserve(pixels);
+  for (size_t i = 0; i < pixels; ++i)
     if (sp.nearest[i] >= 0) queue.push_back(i);
   for (size_t q = 0; q < queue.size(); ++q) {
     const size_t i = queue[q];
@@ -129,6 +130,26 @@ StartParts start_parts(const std::vector<uint8_t>& start, int32_t w, int32_t h) 
       }
   }
   return sp;
+}
+
+}  // namespace
+
+int64_t clean_mask(std::vector<uint8_t>& mask, int32_t w, int32_t h, int64_t min_part,
+                   int64_t max_hole) {
+  return clean_with(mask, w, h, [&](const Parts& p, bool holes) {
+    return std::vector<int64_t>(p.size.size(), holes ? max_hole : min_part);
+  });
+}
+
+StartParts start_parts(const std::vector<uint8_t>& start, int32_t w, int32_t h) {
+  return nearest_parts(find_parts(start, w, h, 1, true), start.size(), w, h);
+}
+
+StartParts start_parts(const std::vector<int32_t>& drawn, int32_t w, int32_t h) {
+  const Parts in = find_parts_by(
+      w, h, true, [&](size_t i) { return drawn[i] >= 0; },
+      [&](size_t i, size_t j) { return drawn[i] == drawn[j]; });
+  return nearest_parts(in, drawn.size(), w, h);
 }
 
 void restore_lost_parts(std::vector<uint8_t>& mask, const std::vector<uint8_t>& start,

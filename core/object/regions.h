@@ -26,6 +26,12 @@ struct StartParts {
 };
 StartParts start_parts(const std::vector<uint8_t>& start, int32_t width, int32_t height);
 
+// As start_parts, for a start whose pixels each name the part drawn they
+// belong to (-1 outside the start, see drawn_cells.h): a part is the
+// 8-connected pixels of one name, so parts drawn apart stay apart where
+// they touch on a coarse copy. All of one name, the same as start_parts.
+StartParts start_parts(const std::vector<int32_t>& drawn, int32_t width, int32_t height);
+
 // Puts back, as drawn, every part of the start with no pixel of `mask`
 // nearer to it than to another part.
 void restore_lost_parts(std::vector<uint8_t>& mask, const std::vector<uint8_t>& start,

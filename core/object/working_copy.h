@@ -30,6 +30,11 @@ struct Work {
   std::vector<int8_t> hint;          // +1 object, -1 background
   Plane start_distance;              // to the nearest start pixel
   const Features* colour = nullptr;  // colour alone, for the strokes' zones
+  // Per pixel, the start part nearest to it, for a start of many parts
+  // (null for one part or a frame): the ground is learned from each part's
+  // surroundings as much as the object is from its inside.
+  const std::vector<int32_t>* part_of = nullptr;
+  int32_t parts = 1;
   bool frame = false;
   int threads = 1;
   size_t size() const { return static_cast<size_t>(w) * h; }

@@ -154,3 +154,71 @@ TEST(PartsAlone, APartBesideALargeObjectReachingNearItKeepsItsCoin) {
 }
 
 }  // namespace
+
+namespace {
+
+// A small box drawn over a large disc's rim, a coin in it beside the rim,
+// in colours the disc's looks do not hold: the disc's result, reaching its
+// rim past its start, covers a corner of the box, so the box counted as
+// found, was neither run alone nor kept as drawn, and its coin was lost.
+// Run alone, the box, half on the disc and its bands on both, may find
+// ground around itself as readily: a plain box gets no ground past the
+// disc.
+TEST(PartsAlone, ABoxOverALargeDiscsRimKeepsItsCoin) {
+  constexpr int32_t W = 1200, H = 1200;
+  constexpr double kX = 600, kY = 600, kR = 450;
+  const double d = (kR + 22) / std::sqrt(2.0), cx = kX + d, cy = kY + d;  // 9 px past the rim
+  const auto coin_at = [&](double x, double y) {
+    return (x - cx) * (x - cx) + (y - cy) * (y - cy) < 13 * 13;
+  };
+  struct Case {
+    int line;
+    uint32_t noise;  // the noise's seed: each learns its own looks
+    bool coin;
+  };
+  const float kCoin[] = {0.2f, 0.18f, 0.16f}, kDisc[] = {0.27f, 0.35f, 0.63f},
+              kGround[] = {0.6f, 0.55f, 0.47f};
+  const std::vector<Case> cases = {{__LINE__, 2, true},  {__LINE__, 4, true},
+                                   {__LINE__, 6, true},  {__LINE__, 1, false},
+                                   {__LINE__, 5, false}, {__LINE__, 6, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const auto in_coin = [&](double x, double y) { return c.coin && coin_at(x, y); };
+    ObjectImage image{W, H, 3, false, std::vector<float>(static_cast<size_t>(W) * H * 3)};
+    ObjectStart start{{W, H, std::vector<uint8_t>(static_cast<size_t>(W) * H)}, false};
+    uint32_t r = c.noise;
+    for (int32_t y = 0; y < H; ++y)
+      for (int32_t x = 0; x < W; ++x) {
+        const double u = x + 0.5, v = y + 0.5;
+        const double rr = (u - kX) * (u - kX) + (v - kY) * (v - kY);
+        const float* rgb = in_coin(u, v) ? kCoin : rr < kR * kR ? kDisc : kGround;
+        const size_t i = static_cast<size_t>(y) * W + x;
+        for (int k = 0; k < 3; ++k) {
+          r = r * 1664525u + 1013904223u;
+          image.pixels[i * 3 + k] = std::clamp(
+              rgb[k] + (static_cast<float>(r >> 8) / 16777216.f - 0.5f) * 0.11f, 0.f, 1.f);
+        }
+        const bool drawn = rr < (kR - 30) * (kR - 30) || box(u, v, cx, cy, 40);
+        start.inside.values[i] = drawn ? 255 : 0;
+      }
+    ObjectParams params;
+    params.reach = 60;  // the disc is drawn 30 px inside its rim
+    const ObjectResult res = select_object_region(image, start, nullptr, params, 4);
+    ASSERT_EQ(res.status, ObjectStatus::done);
+    int64_t coin = 0, got = 0, around = 0;
+    for (int32_t y = static_cast<int32_t>(cy) - 20; y < cy + 20; ++y)
+      for (int32_t x = static_cast<int32_t>(cx) - 20; x < cx + 20; ++x) {
+        const double u = x + 0.5, v = y + 0.5;
+        if ((u - kX) * (u - kX) + (v - kY) * (v - kY) < kR * kR) continue;  // the disc's
+        const bool sel = res.coverage.values[static_cast<size_t>(y) * W + x] >= 128;
+        const bool in = coin_at(u, v);
+        coin += in, got += sel && in, around += sel && !(in && c.coin);
+      }
+    if (c.coin) {
+      EXPECT_GE(got, coin * 9 / 10) << "of the coin's " << coin << " px";
+    }
+    EXPECT_LE(around, coin / 10) << "px past the disc, " << coin << " in the coin";
+  }
+}
+
+}  // namespace

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "core/object/object_select.h"
@@ -150,6 +151,142 @@ TEST(SmallStartParts, EachComesBackAsItsCoinOrAsDrawn) {
       }
       EXPECT_GE(static_cast<double>(both) / static_cast<double>(either), 0.99) << "the large disc";
     }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A large disc and a dozen small boxes far from it on a ground whose colour
+// drifts slowly across the layer, as daylight on a wall does. Each box's
+// surroundings are a band as wide as the disc's, around a few working
+// pixels, so learned as they came the boxes' grounds outweighed the disc's
+// twice over in the ground's look: the ground beside the disc, a colour of
+// its own, went short there, and the disc came back with a bulge of ground
+// to its box's corner (IoU 0.88; alone, 1.0).
+TEST(SmallStartParts, ALargeObjectBesideThemIsFoundAsAlone) {
+  struct Case {
+    int line;
+    bool colour;
+    uint32_t noise;  // the noise's seed: each learns its own looks
+  };
+  constexpr int32_t W = 2000, H = 1500;
+  constexpr double kX = 1000, kY = 950, kR = 225, kHalfBox = 265;
+  const auto in_disc = [&](double x, double y) {
+    return (x - kX) * (x - kX) + (y - kY) * (y - kY) < kR * kR;
+  };
+  const auto coin_at = [](int i) {
+    return std::pair<double, double>{150. + i * 150, 150. + (i % 3) * 100};
+  };
+  for (const Case& c : std::vector<Case>{{__LINE__, true, 1},
+                                         {__LINE__, true, 2},
+                                         {__LINE__, true, 3},
+                                         {__LINE__, true, 4},
+                                         {__LINE__, false, 1}}) {
+    SCOPED_TRACE(c.line);
+    ObjectImage image{W, H, c.colour ? 3 : 1, false,
+                      std::vector<float>(static_cast<size_t>(W) * H * (c.colour ? 3 : 1))};
+    ObjectStart start{{W, H, std::vector<uint8_t>(static_cast<size_t>(W) * H)}, false};
+    uint32_t r = c.noise;
+    for (int32_t y = 0; y < H; ++y)
+      for (int32_t x = 0; x < W; ++x) {
+        const double u = x + 0.5, v = y + 0.5;
+        float rgb[3] = {
+            static_cast<float>(0.59 + 0.16 * std::sin(u / 350) + 0.08 * std::cos(v / 250)),
+            static_cast<float>(0.55 + 0.12 * std::cos(u / 450 + v / 400)),
+            static_cast<float>(0.47 + 0.1 * std::sin(v / 300))};
+        bool drawn = std::abs(u - kX) < kHalfBox && std::abs(v - kY) < kHalfBox;
+        if (in_disc(u, v)) rgb[0] = 0.27f, rgb[1] = 0.35f, rgb[2] = 0.63f;
+        for (int i = 0; i < 12; ++i) {
+          const auto [cx, cy] = coin_at(i);
+          if ((u - cx) * (u - cx) + (v - cy) * (v - cy) < 5.5 * 5.5)
+            rgb[0] = 0.2f, rgb[1] = 0.18f, rgb[2] = 0.16f;
+          drawn = drawn || (std::abs(u - cx) < 10 && std::abs(v - cy) < 10);
+        }
+        for (float& k : rgb) {
+          r = r * 1664525u + 1013904223u;
+          k = std::clamp(k + (static_cast<float>(r >> 8) / 16777216.f - 0.5f) * 0.11f, 0.f, 1.f);
+        }
+        const size_t i = static_cast<size_t>(y) * W + x;
+        if (c.colour)
+          std::copy_n(rgb, 3, &image.pixels[i * 3]);
+        else
+          image.pixels[i] = (rgb[0] + rgb[1] + rgb[2]) / 3;
+        start.inside.values[i] = drawn ? 255 : 0;
+      }
+    const ObjectResult res = select_object_region(image, start, nullptr, {}, 4);
+    ASSERT_EQ(res.status, ObjectStatus::done);
+    int64_t both = 0, either = 0;
+    for (int32_t y = 600; y < 1300; ++y)
+      for (int32_t x = 600; x < 1400; ++x) {
+        const bool sel = res.coverage.values[static_cast<size_t>(y) * W + x] >= 128;
+        const bool in = in_disc(x + 0.5, y + 0.5);
+        both += sel && in, either += sel || in;
+      }
+    const double iou = static_cast<double>(both) / static_cast<double>(either);
+    EXPECT_GE(iou, 0.99) << "the large disc: IoU " << iou;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A box drawn a few pixels from a large one, beside a dozen more far
+// away: the working copy spans the layer, its pixels 5 px across, and the
+// two boxes share a row of them. Joined there into one part, the small box
+// was measured as the large one, neither run alone nor kept as drawn, and
+// its coin, fewer working pixels than a speck of the large part, was lost.
+TEST(SmallStartParts, ABoxDrawnBesideALargeOneKeepsItsCoin) {
+  struct Case {
+    int line;
+    int gap;  // drawable pixels between the two boxes
+    bool colour;
+  };
+  constexpr int32_t W = 2000, H = 1500;
+  constexpr double kX = 1000, kY = 950, kHalfBox = 265;
+  const double cx = kX - 150;
+  const std::vector<Case> cases = {
+      {__LINE__, 1, true}, {__LINE__, 2, true}, {__LINE__, 4, true}, {__LINE__, 2, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const double cy = kY - kHalfBox - c.gap - 10;
+    const auto in_coin = [&](double x, double y) {
+      return (x - cx) * (x - cx) + (y - cy) * (y - cy) < 6.5 * 6.5;
+    };
+    const std::vector<Box> boxes = [&] {
+      std::vector<Box> b;
+      for (int i = 0; i < 12; ++i) b.push_back({150. + i * 150, 150. + (i % 3) * 100, 20, 6.5});
+      b.push_back({cx, cy, 20, 6.5});
+      return b;
+    }();
+    const auto object = [&](double x, double y) {
+      return disc(kX, kY, 225)(x, y) ||
+             std::any_of(boxes.begin(), boxes.end(), [&](const Box& b) { return b.in_coin(x, y); });
+    };
+    const ObjectImage image =
+        c.colour ? colour_scene(W, H, object) : paint(W, H, 0.25f, 0.8f, 0.03f, object).image;
+    ObjectStart start{{W, H, std::vector<uint8_t>(static_cast<size_t>(W) * H)}, false};
+    for (int32_t y = 0; y < H; ++y)
+      for (int32_t x = 0; x < W; ++x) {
+        const double u = x + 0.5, v = y + 0.5;
+        const bool in =
+            (std::abs(u - kX) < kHalfBox && std::abs(v - kY) < kHalfBox) ||
+            std::any_of(boxes.begin(), boxes.end(), [&](const Box& b) { return b.drawn(u, v); });
+        start.inside.values[static_cast<size_t>(y) * W + x] = in ? 255 : 0;
+      }
+    const ObjectResult r = select_object_region(image, start, nullptr, {}, 4);
+    ASSERT_EQ(r.status, ObjectStatus::done);
+    int64_t coin = 0, got = 0, around = 0;
+    for (int32_t y = static_cast<int32_t>(cy) - 14; y < cy + 10 + c.gap; ++y)
+      for (int32_t x = static_cast<int32_t>(cx) - 14; x < cx + 14; ++x) {
+        const bool sel = r.coverage.values[static_cast<size_t>(y) * W + x] >= 128;
+        const bool in = in_coin(x + 0.5, y + 0.5);
+        coin += in, got += sel && in, around += sel && !in;
+      }
+    EXPECT_GE(got, coin * 9 / 10) << "of the coin's " << coin << " px";
+    EXPECT_LE(around, coin / 10);
   }
 }
 
