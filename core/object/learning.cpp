@@ -38,7 +38,7 @@ std::vector<float> samples_of(const Work& wk, const Features& f, int64_t most, c
 // are grown by colour alone (texture measures change near every edge, so
 // they would stop a zone short of the rim of what the stroke lies on).
 Models learn(const Work& wk, const Features& f, const std::vector<uint8_t>& mask,
-             const Distances& dist, const Models* warm) {
+             const Distances& dist, const Models* warm, bool inside_only) {
   const Plane& din = dist.in;
   const Plane& dout = dist.out;
   GmmSettings gs;
@@ -65,9 +65,9 @@ Models learn(const Work& wk, const Features& f, const std::vector<uint8_t>& mask
       }
     });
   };
-  auto fit = [&](const Features& ff, const Gmm* seed_in, const Gmm* seed_out) {
+  auto fit = [&](const Features& ff, const Gmm* seed_in, const Gmm* seed_out, bool both = true) {
     Models m;
-    for (int which = 1; which <= 2; ++which) {
+    for (int which = 1; which <= (both ? 2 : 1); ++which) {
       auto by_role = [&](size_t i) { return role[i] == which; };
       auto by_mask = [&](size_t i) { return (which == 1) == (mask[i] != 0); };
       const std::vector<float> samples = samples_of(wk, ff, most, by_role, by_mask);
@@ -79,7 +79,7 @@ Models learn(const Work& wk, const Features& f, const std::vector<uint8_t>& mask
   const std::vector<uint8_t>* last_zone = warm && !warm->zone.empty() ? &warm->zone : nullptr;
   if (!hinted) {
     assign_roles(nullptr);
-    return fit(f, warm ? &warm->in : nullptr, warm ? &warm->out : nullptr);
+    return fit(f, warm ? &warm->in : nullptr, warm ? &warm->out : nullptr, !inside_only);
   }
   // The strokes' looks, and the zones they reach by colour.
   const Features& look = *wk.colour;
@@ -105,7 +105,7 @@ Models learn(const Work& wk, const Features& f, const std::vector<uint8_t>& mask
     zone = zones_by(fit(look, nullptr, nullptr));
   }
   assign_roles(&zone);
-  Models m = fit(f, warm ? &warm->in : nullptr, warm ? &warm->out : nullptr);
+  Models m = fit(f, warm ? &warm->in : nullptr, warm ? &warm->out : nullptr, !inside_only);
   m.zone = std::move(zone);
   return m;
 }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -85,6 +86,42 @@ TEST(SelectObjectRegion, KeepsSeparateObjectsAndHoles) {
   ASSERT_EQ(rr.status, ObjectStatus::done);
   EXPECT_GE(iou(rr.coverage, ring.truth), 0.97);
   EXPECT_LT(rr.coverage.values[80 * w + 110], 128);
+}
+
+TEST(SelectObjectRegion, TheGroundInARingOrAHollowSquareIsAHole) {
+  // From the frame or a loose ellipse the contour stage fills the hole, and
+  // the cut's rounds learned the inside from its ground: on a noisy ground
+  // the hole then read as neither side and stayed filled (IoU 0.12-0.30;
+  // 0.93-0.96 now). A start drawn around the ring with its hole open found
+  // it all along.
+  const int32_t w = 200, h = 160;
+  const auto ring = [](double x, double y) {
+    return disc(100, 80, 44)(x, y) && !disc(100, 80, 34)(x, y);
+  };
+  const auto hollow = [](double x, double y) {
+    const double dx = std::abs(x - 100), dy = std::abs(y - 80);
+    return std::max(dx, dy) < 60 && std::max(dx, dy) >= 52;
+  };
+  struct Case {
+    int line;
+    std::function<bool(double, double)> shape;
+    float noise;  // the amplitude of the ground's and the object's noise
+    ObjectStart start;
+  };
+  const std::vector<Case> cases = {
+      {__LINE__, ring, 0.3f, frame()},
+      {__LINE__, ring, 0.3f, ellipse(w, h, 100, 80, 76, 66)},
+      {__LINE__, hollow, 0.2f, frame()},
+      {__LINE__, hollow, 0.2f, ellipse(w, h, 100, 80, 96, 76)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const Scene s = paint(w, h, 0.35f, 0.63f, c.noise, c.shape);
+    const ObjectResult r = select_object_region(s.image, c.start, nullptr, {}, 4);
+    ASSERT_EQ(r.status, ObjectStatus::done);
+    EXPECT_GE(iou(r.coverage, s.truth), 0.9);
+    EXPECT_LT(r.coverage.values[80 * w + 100], 128) << "the hole's middle";
+  }
 }
 
 TEST(SelectObjectRegion, ManySmallPartsEachInAStartOfItsOwnAllComeBack) {
