@@ -76,7 +76,7 @@ std::vector<float> samples_by_part(const Work& wk, const Features& f, int64_t mo
 // are grown by colour alone (texture measures change near every edge, so
 // they would stop a zone short of the rim of what the stroke lies on).
 Models learn(const Work& wk, const Features& f, const std::vector<uint8_t>& mask,
-             const Distances& dist, const Models* warm) {
+             const Distances& dist, const Models* warm, bool inside_only) {
   const Plane& din = dist.in;
   const Plane& dout = dist.out;
   GmmSettings gs;
@@ -112,14 +112,14 @@ Models learn(const Work& wk, const Features& f, const std::vector<uint8_t>& mask
   // part's surroundings in the share its inside has of the object's
   // samples, as if each part were learned alone.
   const bool by_part = wk.part_of && wk.parts > 1 && !wk.frame;
-  auto fit = [&](const Features& ff, const Gmm* seed_in, const Gmm* seed_out) {
+  auto fit = [&](const Features& ff, const Gmm* seed_in, const Gmm* seed_out, bool both = true) {
     Models m;
     std::vector<int64_t> inside;
     if (by_part) {
       inside.assign(wk.parts, 0);
       for (size_t i = 0; i < wk.size(); ++i) inside[(*wk.part_of)[i]] += role[i] == 1;
     }
-    for (int which = 1; which <= 2; ++which) {
+    for (int which = 1; which <= (both ? 2 : 1); ++which) {
       auto by_role = [&](size_t i) { return role[i] == which; };
       auto by_mask = [&](size_t i) { return (which == 1) == (mask[i] != 0); };
       const std::vector<float> samples =
@@ -133,7 +133,7 @@ Models learn(const Work& wk, const Features& f, const std::vector<uint8_t>& mask
   const std::vector<uint8_t>* last_zone = warm && !warm->zone.empty() ? &warm->zone : nullptr;
   if (!hinted) {
     assign_roles(nullptr);
-    return fit(f, warm ? &warm->in : nullptr, warm ? &warm->out : nullptr);
+    return fit(f, warm ? &warm->in : nullptr, warm ? &warm->out : nullptr, !inside_only);
   }
   // The strokes' looks, and the zones they reach by colour.
   const Features& look = *wk.colour;
@@ -159,7 +159,7 @@ Models learn(const Work& wk, const Features& f, const std::vector<uint8_t>& mask
     zone = zones_by(fit(look, nullptr, nullptr));
   }
   assign_roles(&zone);
-  Models m = fit(f, warm ? &warm->in : nullptr, warm ? &warm->out : nullptr);
+  Models m = fit(f, warm ? &warm->in : nullptr, warm ? &warm->out : nullptr, !inside_only);
   m.zone = std::move(zone);
   return m;
 }

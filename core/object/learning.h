@@ -28,8 +28,10 @@ struct Models {
 // a frame start) less the same ring. `dist` is distances(wk, mask). A warm
 // model (the last one over the same features) seeds a refit from fewer
 // samples.
+// With `inside_only`, the outside is left empty (the strokes' zones still
+// come from both sides).
 Models learn(const Work& wk, const Features& f, const std::vector<uint8_t>& mask,
-             const Distances& dist, const Models* warm);
+             const Distances& dist, const Models* warm, bool inside_only = false);
 
 // Clipped log ratio of the two models at pixel i, forced where the start
 // bounds the object and where hints say.

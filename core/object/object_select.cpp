@@ -360,7 +360,10 @@ ObjectResult select_in(const ObjectImage& image, const ObjectStart& start,
   // the frame) stands out too, and the start in its place would select the
   // whole start. It goes on to full size, and only if nothing of it is left
   // there is the start kept after all.
-  const bool little = cut_area < start_area / 50;
+  // A ring is measured by what its outline holds, its hole with it: a thin
+  // ring round a large hole (found from the frame) is no speck or sliver.
+  std::vector<uint8_t> outlined = labels;
+  const bool little = clean_mask(outlined, wk.w, wk.h, parts, true) < start_area / 50;
   // A little that looks like the start around it is no object either: on
   // a plain wall or sky, mild noise or compression blocks leave a block or a
   // sliver along a faint edge, which would come back in place of the start.

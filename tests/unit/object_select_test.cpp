@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -85,6 +86,92 @@ TEST(SelectObjectRegion, KeepsSeparateObjectsAndHoles) {
   ASSERT_EQ(rr.status, ObjectStatus::done);
   EXPECT_GE(iou(rr.coverage, ring.truth), 0.97);
   EXPECT_LT(rr.coverage.values[80 * w + 110], 128);
+}
+
+TEST(SelectObjectRegion, TheGroundInARingOrAHollowSquareIsAHole) {
+  // From the frame or a loose ellipse the contour stage fills the hole, and
+  // the cut's rounds learned the inside from its ground: on a noisy ground
+  // the hole then read as neither side and stayed filled (IoU 0.12-0.30;
+  // 0.93-0.96 now). A start drawn around the ring with its hole open found
+  // it all along.
+  const int32_t w = 200, h = 160;
+  const auto ring = [](double x, double y) {
+    return disc(100, 80, 44)(x, y) && !disc(100, 80, 34)(x, y);
+  };
+  const auto hollow = [](double x, double y) {
+    const double dx = std::abs(x - 100), dy = std::abs(y - 80);
+    return std::max(dx, dy) < 60 && std::max(dx, dy) >= 52;
+  };
+  struct Case {
+    int line;
+    std::function<bool(double, double)> shape;
+    float noise;  // the amplitude of the ground's and the object's noise
+    ObjectStart start;
+  };
+  const std::vector<Case> cases = {
+      {__LINE__, ring, 0.3f, frame()},
+      {__LINE__, ring, 0.3f, ellipse(w, h, 100, 80, 76, 66)},
+      {__LINE__, hollow, 0.2f, frame()},
+      {__LINE__, hollow, 0.2f, ellipse(w, h, 100, 80, 96, 76)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const Scene s = paint(w, h, 0.35f, 0.63f, c.noise, c.shape);
+    const ObjectResult r = select_object_region(s.image, c.start, nullptr, {}, 4);
+    ASSERT_EQ(r.status, ObjectStatus::done);
+    EXPECT_GE(iou(r.coverage, s.truth), 0.9);
+    EXPECT_LT(r.coverage.values[80 * w + 100], 128) << "the hole's middle";
+  }
+}
+
+// A grain of blotches about `cell` pixels across, 0 to 1: values hashed at
+// the corners of a grid, blended across each cell.
+float grain(int32_t x, int32_t y, int32_t cell) {
+  auto at = [](int32_t i, int32_t j) {
+    uint32_t v = static_cast<uint32_t>(i) * 73856093u ^ static_cast<uint32_t>(j) * 19349663u;
+    v = (v ^ (v >> 13)) * 1274126177u;
+    return static_cast<float>((v ^ (v >> 16)) & 0xffff) / 65535.f;
+  };
+  const int32_t i = x / cell, j = y / cell;
+  const float u = static_cast<float>(x % cell) / cell, v = static_cast<float>(y % cell) / cell;
+  return (at(i, j) * (1 - u) + at(i + 1, j) * u) * (1 - v) +
+         (at(i, j + 1) * (1 - u) + at(i + 1, j + 1) * u) * v;
+}
+
+TEST(SelectObjectRegion, AThinHollowSquareFoundFromTheFrameIsNoSliver) {
+  // A blue square 600 px across with 4 px walls on the same grain in brown,
+  // 1200 px square, from the frame: on the working copy its walls are a
+  // pixel across, under 1/50 of the frame, and their colour, averaged with
+  // the grain, lies within the grain's spread, so they were taken for a
+  // sliver along a faint edge and the whole layer came back. What the
+  // outline holds, its hole with it, is a quarter of the frame.
+  const int32_t w = 1200, h = 1200;
+  const auto wall = [](double x, double y) {
+    const double d = std::max(std::abs(x - 600), std::abs(y - 600));
+    return d < 300 && d >= 296;
+  };
+  for (const int32_t cell : {4, 8}) {
+    SCOPED_TRACE(cell);
+    ObjectImage image{w, h, 3, false, std::vector<float>(static_cast<size_t>(w) * h * 3)};
+    std::vector<uint8_t> in(static_cast<size_t>(w) * h);
+    for (int32_t y = 0; y < h; ++y)
+      for (int32_t x = 0; x < w; ++x) {
+        const size_t i = static_cast<size_t>(y) * w + x;
+        in[i] = wall(x + 0.5, y + 0.5);
+        const float g = 0.2f + 0.6f * grain(x, y, cell);
+        const float rgb[2][3] = {{0.9f * g + 0.08f, 0.7f * g + 0.04f, 0.5f * g},
+                                 {0.45f * g + 0.04f, 0.7f * g + 0.04f, 0.9f * g + 0.08f}};
+        for (int k = 0; k < 3; ++k) image.pixels[i * 3 + k] = rgb[in[i]][k];
+      }
+    const ObjectResult r = select_object_region(image, frame(), nullptr, {}, 4);
+    ASSERT_EQ(r.status, ObjectStatus::done);
+    int64_t walls = 0, kept = 0;
+    for (size_t i = 0; i < in.size(); ++i)
+      if (in[i]) ++walls, kept += r.coverage.values[i] >= 128;
+    EXPECT_GE(kept, walls * 95 / 100) << "of " << walls << " wall pixels";
+    EXPECT_LT(r.coverage.values[600 * w + 600], 128) << "the hole's middle";
+    EXPECT_LT(r.coverage.values[20 * w + 20], 128) << "the ground outside";
+  }
 }
 
 TEST(SelectObjectRegion, ManySmallPartsEachInAStartOfItsOwnAllComeBack) {
