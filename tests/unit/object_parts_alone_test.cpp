@@ -141,15 +141,10 @@ TEST(PartsAlone, APartBesideALargeObjectReachingNearItKeepsItsCoin) {
     params.reach = 60;  // the disc's start is 20 to 50 px inside its edge
     const ObjectResult r = select_object_region(image, start, nullptr, params, 4);
     ASSERT_EQ(r.status, ObjectStatus::done);
-    int64_t coin = 0, got = 0, around = 0;
-    for (int32_t y = 735; y < 765; ++y)
-      for (int32_t x = static_cast<int32_t>(c.box_x) - 15; x < c.box_x + 15; ++x) {
-        const bool sel = r.coverage.values[static_cast<size_t>(y) * kW + x] >= 128;
-        const bool in = in_coin(x + 0.5, y + 0.5);
-        coin += in, got += sel && in, around += sel && !in;
-      }
-    EXPECT_GE(got, coin * 9 / 10) << "of the coin's " << coin << " px";
-    EXPECT_LE(around, coin / 10);
+    const int32_t bx = static_cast<int32_t>(c.box_x);
+    const Found f = found_in(r.coverage, bx - 15, 735, bx + 15, 765, in_coin);
+    EXPECT_GE(f.got, f.object * 9 / 10) << "of the coin's " << f.object << " px";
+    EXPECT_LE(f.around, f.object / 10);
   }
 }
 

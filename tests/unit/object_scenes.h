@@ -74,4 +74,22 @@ inline double iou(const ByteMask& a, const ByteMask& b) {
   return u ? static_cast<double>(i) / static_cast<double>(u) : 1.0;
 }
 
+// A small object's pixels in a window [x0, x1) x [y0, y1) of a result's
+// coverage: how many there are, how many came back (>= 128), and how much
+// ground came back around them.
+struct Found {
+  int64_t object = 0, got = 0, around = 0;
+};
+inline Found found_in(const ByteMask& coverage, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
+                      const std::function<bool(double, double)>& inside) {
+  Found f;
+  for (int32_t y = y0; y < y1; ++y)
+    for (int32_t x = x0; x < x1; ++x) {
+      const bool sel = coverage.values[static_cast<size_t>(y) * coverage.width + x] >= 128;
+      const bool in = inside(x + 0.5, y + 0.5);
+      f.object += in, f.got += sel && in, f.around += sel && !in;
+    }
+  return f;
+}
+
 }  // namespace object_scenes

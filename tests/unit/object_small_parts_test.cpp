@@ -278,15 +278,11 @@ TEST(SmallStartParts, ABoxDrawnBesideALargeOneKeepsItsCoin) {
       }
     const ObjectResult r = select_object_region(image, start, nullptr, {}, 4);
     ASSERT_EQ(r.status, ObjectStatus::done);
-    int64_t coin = 0, got = 0, around = 0;
-    for (int32_t y = static_cast<int32_t>(cy) - 14; y < cy + 10 + c.gap; ++y)
-      for (int32_t x = static_cast<int32_t>(cx) - 14; x < cx + 14; ++x) {
-        const bool sel = r.coverage.values[static_cast<size_t>(y) * W + x] >= 128;
-        const bool in = in_coin(x + 0.5, y + 0.5);
-        coin += in, got += sel && in, around += sel && !in;
-      }
-    EXPECT_GE(got, coin * 9 / 10) << "of the coin's " << coin << " px";
-    EXPECT_LE(around, coin / 10);
+    const int32_t x0 = static_cast<int32_t>(cx) - 14, y0 = static_cast<int32_t>(cy) - 14;
+    const Found f = found_in(r.coverage, x0, y0, static_cast<int32_t>(std::ceil(cx + 14)),
+                             static_cast<int32_t>(std::ceil(cy + 10 + c.gap)), in_coin);
+    EXPECT_GE(f.got, f.object * 9 / 10) << "of the coin's " << f.object << " px";
+    EXPECT_LE(f.around, f.object / 10);
   }
 }
 
