@@ -19,6 +19,15 @@ constexpr int kMaxCutRounds = 12;
 constexpr double kCutSettled = 0.995;
 constexpr float kCutReach = 12.f;  // the cut may add up to this many working pixels outside
 constexpr float kTextureVote = 4.f;
+// The share of the decision below which its enclosed pieces leaning to the
+// ground are not tested as holes (1 in kHoleShare). Left out of what the
+// inside learns from, any piece that only the object has (a collar's shaded
+// lining, the back of a dark head of hair, a fender's shadowed curve) stops
+// looking like the inside, so the test opens it whether it is a hole or
+// not. A hole learned shut taught the inside a large share of its look (a
+// ring's or a hollow square's hole is a quarter of what they enclose or
+// more, the ground between a tripod's legs a sixth).
+constexpr int64_t kHoleShare = 10;
 static_assert(kClip <= PairwiseCut::kMaxUnary, "the cut takes the clipped ratios as they are");
 
 }  // namespace
@@ -120,7 +129,7 @@ bool cut_stage(const CutStageInput& in, ObjectObserver& observer, const std::vec
   std::vector<uint8_t> without = last_from;
   for (size_t i = 0; i < wk.size(); ++i)
     if (pieces[i]) ++piece_area, without[i] = 0;
-  if (piece_area == 0) return true;
+  if (piece_area == 0 || piece_area * kHoleShare < area) return true;
   // The inside learned again without them; the outside as it was.
   CutOutcome test;
   const Distances dw = distances(wk, without);

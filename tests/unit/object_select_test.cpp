@@ -124,6 +124,33 @@ TEST(SelectObjectRegion, TheGroundInARingOrAHollowSquareIsAHole) {
   }
 }
 
+TEST(SelectObjectRegion, ASmallPatchOfTheObjectsOwnStaysWhole) {
+  // A bright disc with a small darker patch of its own (a shaded lining, a
+  // dark lock of hair) on a ground of two tones, the patch between them.
+  // Left out of what the inside learned from, the patch read as ground and
+  // was opened as a hole the ground had taught shut, though it is under a
+  // thirtieth of the disc; a hole learned shut is a large share of it.
+  const int32_t w = 200, h = 160;
+  const auto body = disc(100, 80, 55);
+  const auto patch = disc(110, 70, 9);
+  for (float tone : {0.25f, 0.35f}) {
+    SCOPED_TRACE(tone);
+    Scene s = paint(w, h, 0.8f, 0.15f, 0.1f, body);
+    const Scene dark = paint(w, h, tone, tone, 0.1f, patch);
+    for (int32_t y = 0; y < h; ++y)
+      for (int32_t x = 0; x < w; ++x) {
+        const size_t i = static_cast<size_t>(y) * w + x;
+        if (patch(x + 0.5, y + 0.5)) s.image.pixels[i] = dark.image.pixels[i];
+        if (x >= 100 && !body(x + 0.5, y + 0.5)) s.image.pixels[i] += 0.3f;
+      }
+    const ObjectStart start{ellipse_start(w, h, 100, 80, 75, 70), false};
+    const ObjectResult r = select_object_region(s.image, start, nullptr, {}, 2);
+    ASSERT_EQ(r.status, ObjectStatus::done);
+    EXPECT_GE(r.coverage.values[70 * w + 110], 128) << "the patch's middle";
+    EXPECT_GE(iou(r.coverage, s.truth), 0.99);
+  }
+}
+
 // A grain of blotches about `cell` pixels across, 0 to 1: values hashed at
 // the corners of a grid, blended across each cell.
 float grain(int32_t x, int32_t y, int32_t cell) {
