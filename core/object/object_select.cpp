@@ -446,7 +446,8 @@ ObjectResult select_in(const ObjectImage& image, const ObjectStart& start,
                            threads,
                            frame ? nullptr : &start_distance,
                            reach,
-                           exact_reach};
+                           exact_reach,
+                           &observer};
     return full_size_cut(fi);
   };
   const double px_area = 1.0 / (wk.sx * wk.sy);
@@ -479,13 +480,16 @@ ObjectResult select_in(const ObjectImage& image, const ObjectStart& start,
   const bool parts_alone = look_alone && kept_start && !brushed;
   const ByteMask full =
       parts_alone ? ByteMask{w, h, std::vector<uint8_t>(n, 0)} : carried(labels, !kept_start);
-  if (observer.cancelled()) return cancelled();
+  if (full.values.empty() || observer.cancelled()) return cancelled();
   observer.stage(ObjectStage::finish, 0.f);
   ObjectResult result;
   result.status = ObjectStatus::done;
   result.outline.rings = rings_of(full);
-  if (result.outline.rings.empty() && !start_if_lost.empty() && !(look_alone && !brushed))
-    result.outline.rings = rings_of(carried(start_if_lost, false));
+  if (result.outline.rings.empty() && !start_if_lost.empty() && !(look_alone && !brushed)) {
+    const ByteMask lost = carried(start_if_lost, false);
+    if (lost.values.empty()) return cancelled();
+    result.outline.rings = rings_of(lost);
+  }
   result.coverage = rasterise_outline(result.outline, w, h);
   // A part of a start of many parts with nothing in it at the end comes back
   // as drawn, as a start of one part does: nothing stood out in it, or what
