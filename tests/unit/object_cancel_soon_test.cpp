@@ -45,6 +45,7 @@ struct Case {
   int line;
   const char* what;
   int32_t w, h;
+  double radius, start_radius;  // the disc's and the start's, in layer heights
   ObjectParams params;
   ObjectStage from;
   float fraction;  // the stage's fraction that begins the stretch
@@ -59,12 +60,20 @@ TEST(CancelSoon, ALongStretchOfARunLooksForACancelAsItGoes) {
   const std::vector<Case> cases = {
       // Every pixel of the crop, most of the layer: at 12 MP a second on one
       // thread, and four times that at 48 MP.
-      {__LINE__, "the full-size pass on a 3 MP layer", 2000, 1500, {}, ObjectStage::full_size, 0.f},
+      {__LINE__, "the full-size pass on a 3 MP layer", 2000, 1500, 1 / 3.0, 1 / 2.4, {},
+       ObjectStage::full_size, 0.f},
+      // What a small part of a start of many parts runs alone on: a crop of
+      // a working copy's size, at full size, on one thread. Its first cut
+      // round's flow took 0.4-0.6 s.
+      {__LINE__, "the first cut round of a part's own run", 618, 618, 0.013, 0.45, effort1,
+       ObjectStage::cut, 0.f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "line " << c.line << ": " << c.what);
-    const Scene s = paint(c.w, c.h, 0.3f, 0.7f, 0.2f, disc(c.w / 2.0, c.h / 2.0, c.h / 3.0));
-    const ObjectStart start{ellipse_start(c.w, c.h, c.w / 2.0, c.h / 2.0, c.h / 2.4, c.h / 2.4)};
+    const Scene s =
+        paint(c.w, c.h, 0.3f, 0.7f, 0.2f, disc(c.w / 2.0, c.h / 2.0, c.h * c.radius));
+    const double sr = c.h * c.start_radius;
+    const ObjectStart start{ellipse_start(c.w, c.h, c.w / 2.0, c.h / 2.0, sr, sr)};
     Stretch plain(c.from, c.fraction, 0);
     ASSERT_EQ(select_object_region(s.image, start, nullptr, c.params, 1, plain).status,
               ObjectStatus::done);
