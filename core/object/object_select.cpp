@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/object/cancel_watch.h"
 #include "core/object/contour_stage.h"
 #include "core/object/cut_stage.h"
 #include "core/object/drawn_cells.h"
@@ -267,7 +268,11 @@ ObjectResult select_in(const ObjectImage& image, const ObjectStart& start,
   int64_t area = 0;
   StartBox box{w, h, -1, -1};
   if (!frame) {
-    for (int32_t y = 0; y < h; ++y)
+    // One thread through the whole layer (a quarter of a second at 48 MP):
+    // it looks for a cancel after every kPixelsPerLook pixels.
+    const int32_t rows_per_look = static_cast<int32_t>(std::max<int64_t>(1, kPixelsPerLook / w));
+    for (int32_t y = 0; y < h; ++y) {
+      if (y > 0 && y % rows_per_look == 0 && observer.cancelled()) return cancelled();
       for (int32_t x = 0; x < w; ++x) {
         const size_t i = static_cast<size_t>(y) * w + x;
         const bool inside = start.inside.values[i] >= 128;
@@ -277,6 +282,7 @@ ObjectResult select_in(const ObjectImage& image, const ObjectStart& start,
           box.y0 = std::min(box.y0, y), box.y1 = std::max(box.y1, y);
         }
       }
+    }
     if (area == 0)
       return refused(
           N_("No pixel of the drawable is even half inside the start: nothing to select from"));

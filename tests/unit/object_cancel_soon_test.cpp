@@ -17,7 +17,8 @@ using namespace vilo::object;
 using namespace object_scenes;
 
 // Counts the looks within the stretch from stage(from, from_fraction) to the
-// next stage() call; cancels at the `cancel_at`-th of them (0: never), and
+// next stage() call (from_fraction below 0: from the run's start to its
+// first stage() call); cancels at the `cancel_at`-th of them (0: never), and
 // counts what comes after that.
 class Stretch : public ObjectObserver {
  public:
@@ -38,7 +39,7 @@ class Stretch : public ObjectObserver {
   const ObjectStage from_;
   const float fraction_;
   const int cancel_at_;
-  bool within_ = false, cancel_ = false;
+  bool within_ = fraction_ < 0, cancel_ = false;
 };
 
 struct Case {
@@ -48,7 +49,7 @@ struct Case {
   double radius, start_radius;  // the disc's and the start's, in layer heights
   ObjectParams params;
   ObjectStage from;
-  float fraction;  // the stage's fraction that begins the stretch
+  float fraction;  // the stage's fraction that begins the stretch; -1: the run's start
 };
 
 TEST(CancelSoon, ALongStretchOfARunLooksForACancelAsItGoes) {
@@ -60,6 +61,10 @@ TEST(CancelSoon, ALongStretchOfARunLooksForACancelAsItGoes) {
   const std::vector<Case> cases = {
       // Every pixel of the crop, most of the layer: at 12 MP a second on one
       // thread, and four times that at 48 MP.
+      // The start read pixel by pixel before any stage begins: a quarter of
+      // a second at 48 MP, on one thread whatever the run's threads.
+      {__LINE__, "the start read on a 3 MP layer", 2000, 1500, 1 / 3.0, 1 / 2.4, {},
+       ObjectStage::features, -1.f},
       {__LINE__, "the full-size pass on a 3 MP layer", 2000, 1500, 1 / 3.0, 1 / 2.4, {},
        ObjectStage::full_size, 0.f},
       // What a small part of a start of many parts runs alone on: a crop of
