@@ -264,8 +264,7 @@ double MaxFlow::solve(CancelWatch* watch) {
   return flow_;
 }
 
-double MaxFlow::solve_in_ranges(const std::vector<int>& starts, int threads,
-                                CancelWatch* watch) {
+double MaxFlow::solve_in_ranges(const std::vector<int>& starts, int threads, CancelWatch* watch) {
   const int n = static_cast<int>(nodes_.size());
   const bool usable = starts.size() > 1 && starts.front() == 0 &&
                       std::is_sorted(starts.begin(), starts.end()) && starts.back() <= n;

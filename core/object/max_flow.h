@@ -49,8 +49,7 @@ class MaxFlow {
   // cross between ranges. Ranges of rows of an image graph carry most of its
   // flow inside them, so the serial second step is short. What it finds
   // depends on the ranges, never on the threads.
-  double solve_in_ranges(const std::vector<int>& starts, int threads,
-                         CancelWatch* watch = nullptr);
+  double solve_in_ranges(const std::vector<int>& starts, int threads, CancelWatch* watch = nullptr);
   // Steps of a search (a node's arcs scanned) between two looks at the
   // watch: a millisecond or so of a large graph's flow.
   static constexpr int kStepsPerLook = 4096;

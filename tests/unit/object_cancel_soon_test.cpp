@@ -56,16 +56,17 @@ TEST(CancelSoon, ALongStretchOfARunLooksForACancelAsItGoes) {
   // Each stretch is looked at at least this often: a cancel waits for at most
   // about this share of it.
   constexpr int kLeastLooks = 8;
+  const ObjectParams defaults;
   ObjectParams effort1;
   effort1.effort = 1.f;
   const std::vector<Case> cases = {
-      // Every pixel of the crop, most of the layer: at 12 MP a second on one
-      // thread, and four times that at 48 MP.
       // The start read pixel by pixel before any stage begins: a quarter of
       // a second at 48 MP, on one thread whatever the run's threads.
-      {__LINE__, "the start read on a 3 MP layer", 2000, 1500, 1 / 3.0, 1 / 2.4, {},
+      {__LINE__, "the start read on a 3 MP layer", 2000, 1500, 1 / 3.0, 1 / 2.4, defaults,
        ObjectStage::features, -1.f},
-      {__LINE__, "the full-size pass on a 3 MP layer", 2000, 1500, 1 / 3.0, 1 / 2.4, {},
+      // Every pixel of the crop, most of the layer: at 12 MP a second on one
+      // thread, and three times that at 48 MP.
+      {__LINE__, "the full-size pass on a 3 MP layer", 2000, 1500, 1 / 3.0, 1 / 2.4, defaults,
        ObjectStage::full_size, 0.f},
       // What a small part of a start of many parts runs alone on: a crop of
       // a working copy's size, at full size, on one thread. Its first cut
@@ -75,8 +76,7 @@ TEST(CancelSoon, ALongStretchOfARunLooksForACancelAsItGoes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "line " << c.line << ": " << c.what);
-    const Scene s =
-        paint(c.w, c.h, 0.3f, 0.7f, 0.2f, disc(c.w / 2.0, c.h / 2.0, c.h * c.radius));
+    const Scene s = paint(c.w, c.h, 0.3f, 0.7f, 0.2f, disc(c.w / 2.0, c.h / 2.0, c.h * c.radius));
     const double sr = c.h * c.start_radius;
     const ObjectStart start{ellipse_start(c.w, c.h, c.w / 2.0, c.h / 2.0, sr, sr)};
     Stretch plain(c.from, c.fraction, 0);
