@@ -30,6 +30,8 @@ class CancelWatch {
       stop_.store(true, std::memory_order_relaxed);
     return stop_.load(std::memory_order_relaxed);
   }
+  // Whether it said stop, without asking again.
+  bool said_stop() const { return stop_.load(std::memory_order_relaxed); }
 
  private:
   ObjectObserver* observer_;

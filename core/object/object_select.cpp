@@ -292,7 +292,8 @@ ObjectResult select_in(const ObjectImage& image, const ObjectStart& start,
   if (frame) box = {0, 0, w - 1, h - 1};
 
   observer.stage(ObjectStage::features, 0.f);
-  Work wk = make_working_copy(image, start, hints, params, box, frame, threads);
+  Work wk = make_working_copy(image, start, hints, params, box, frame, threads, &observer);
+  if (wk.image.pixels.empty()) return cancelled();
   int64_t start_area = 0;
   for (uint8_t v : wk.start) start_area += v;
   // Specks or a thin ring that add up to many drawable pixels can average
@@ -311,7 +312,8 @@ ObjectResult select_in(const ObjectImage& image, const ObjectStart& start,
   if (!frame && static_cast<int64_t>(wk.size()) - start_area < GmmSettings{}.components) {
     frame = true;
     box = {0, 0, w - 1, h - 1};
-    wk = make_working_copy(image, start, hints, params, box, frame, threads);
+    wk = make_working_copy(image, start, hints, params, box, frame, threads, &observer);
+    if (wk.image.pixels.empty()) return cancelled();
     start_area = 0;
     for (uint8_t v : wk.start) start_area += v;
   }
@@ -326,6 +328,8 @@ ObjectResult select_in(const ObjectImage& image, const ObjectStart& start,
       !frame && (wk.sx < 1 || wk.sy < 1) ? drawn_cells(start.inside, wk) : std::vector<int32_t>();
   const StartParts parts =
       cells.empty() ? start_parts(wk.start, wk.w, wk.h) : start_parts(cells, wk.w, wk.h);
+  // The parts were read from the whole crop at full size.
+  if (observer.cancelled()) return cancelled();
   Features all, fine;
   {
     const LabPlanes lab = lab_planes(wk.image, threads);

@@ -64,6 +64,10 @@ TEST(CancelSoon, ALongStretchOfARunLooksForACancelAsItGoes) {
       // a second at 48 MP, on one thread whatever the run's threads.
       {__LINE__, "the start read on a 3 MP layer", 2000, 1500, 1 / 3.0, 1 / 2.4, defaults,
        ObjectStage::features, -1.f},
+      // The working copy averaged from most of the layer: up to half a
+      // second at 48 MP on one thread.
+      {__LINE__, "the working copy of a 3 MP layer", 2000, 1500, 1 / 3.0, 1 / 2.4, defaults,
+       ObjectStage::features, 0.f},
       // Every pixel of the crop, most of the layer: at 12 MP a second on one
       // thread, and three times that at 48 MP.
       {__LINE__, "the full-size pass on a 3 MP layer", 2000, 1500, 1 / 3.0, 1 / 2.4, defaults,
