@@ -71,7 +71,8 @@ bool cut_stage(const CutStageInput& in, ObjectObserver& observer, const std::vec
       for (size_t i = 0; i < wk.size(); ++i)
         if (!(*near)[i])
           r.unary.v[i] = base->unary.v[i], r.texture_ratio.v[i] = base->texture_ratio.v[i];
-    r.labels = pairwise.cut(r.unary, outside);
+    r.labels = pairwise.cut(r.unary, outside, observer);
+    return !r.labels.empty();  // empty: cancelled
   };
   const bool empty = std::none_of(mask.begin(), mask.end(), [](uint8_t v) { return v != 0; });
   out.labels = empty ? wk.start : mask;
@@ -95,7 +96,8 @@ bool cut_stage(const CutStageInput& in, ObjectObserver& observer, const std::vec
       looks = learn(wk, in.features, last_from, dl, warm_looks ? &last_looks : nullptr);
       next.colour_models =
           learn(wk, in.colour, last_from, dl, warm_colour ? &last_colour : nullptr);
-      cut_with(last_from, dl, looks, next);
+      if (observer.cancelled()) return false;
+      if (!cut_with(last_from, dl, looks, next)) return false;
       const bool settled =
           r + 1 >= kMinCutRounds && mask_iou(out.labels, next.labels) > kCutSettled;
       out = std::move(next);
@@ -143,8 +145,8 @@ bool cut_stage(const CutStageInput& in, ObjectObserver& observer, const std::vec
   const Plane to_pieces = distance_to(pieces, wk.w, wk.h, 1, wk.threads);
   std::vector<uint8_t> near(wk.size(), 0);
   for (size_t i = 0; i < wk.size(); ++i) near[i] = to_pieces.v[i] <= kCutReach;
-  cut_with(last_from, last_dl, test_looks, test, &near, &out);
-  if (observer.cancelled()) return false;
+  if (!cut_with(last_from, last_dl, test_looks, test, &near, &out) || observer.cancelled())
+    return false;
   int64_t opened = 0;
   for (size_t i = 0; i < wk.size(); ++i) opened += pieces[i] && !test.labels[i];
   if (2 * opened > piece_area) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/object/cancel_watch.h"
 #include "core/object/features.h"
 #include "core/object/max_flow.h"
 #include "core/object/pairwise_cut.h"
@@ -16,6 +17,15 @@ ByteMask full_size_cut(const FullSizeInput& in) {
   const Rect c = in.crop;
   const int32_t ww = static_cast<int32_t>(std::lround(c.width * in.sx));
   const int32_t wh = static_cast<int32_t>(std::lround(c.height * in.sy));
+  // The pass works through every pixel of the crop, most of a large layer:
+  // it looks for a cancel every kPixelsPerLook pixels of each of its loops,
+  // and a cancel leaves it with nothing made.
+  CancelWatch watch(in.watch);
+  const int32_t rows_per_look =
+      static_cast<int32_t>(std::max<int64_t>(1, kPixelsPerLook / std::max(1, c.width)));
+  auto look = [&](int32_t y, int32_t first) {
+    return (y - first) % rows_per_look == 0 && watch.stopped();
+  };
   Plane level(ww, wh);
   for (size_t i = 0; i < level.v.size(); ++i) level.v[i] = in.labels[i] ? 1.f : 0.f;
   // Blurred, the level is strictly between 0.01 and 0.99 within about three
@@ -46,7 +56,7 @@ ByteMask full_size_cut(const FullSizeInput& in) {
   // outside a tile's graph.
   std::vector<uint8_t> fixed_side(cn);
   parallel_bands(in.threads, c.height, [&](int b, int e) {
-    for (int32_t y = b; y < e; ++y)
+    for (int32_t y = b; y < e && !look(y, b); ++y)
       for (int32_t x = 0; x < c.width; ++x) {
         const size_t i = static_cast<size_t>(y) * c.width + x;
         const float v = level.sample((x + 0.5) * in.sx, (y + 0.5) * in.sy);
@@ -73,26 +83,29 @@ ByteMask full_size_cut(const FullSizeInput& in) {
         fixed_side[i] = side;
       }
   });
+  if (watch.stopped()) return {};
   // Free pixels are numbered in raster order: counted per row, the rows'
   // first numbers added up, then filled in on threads.
   std::vector<size_t> row_first(static_cast<size_t>(c.height) + 1, 0);
   parallel_bands(in.threads, c.height, [&](int b, int e) {
-    for (int32_t y = b; y < e; ++y)
+    for (int32_t y = b; y < e && !look(y, b); ++y)
       row_first[y + 1] = static_cast<size_t>(
           std::count(&state[static_cast<size_t>(y) * c.width],
                      &state[static_cast<size_t>(y) * c.width] + c.width, uint8_t{2}));
   });
+  if (watch.stopped()) return {};
   for (int32_t y = 0; y < c.height; ++y) row_first[y + 1] += row_first[y];
   std::vector<int32_t> node(cn, -1);
   std::vector<size_t> free_px(row_first.back());
   parallel_bands(in.threads, c.height, [&](int b, int e) {
-    for (int32_t y = b; y < e; ++y) {
+    for (int32_t y = b; y < e && !look(y, b); ++y) {
       size_t k = row_first[y];
       for (size_t i = static_cast<size_t>(y) * c.width; i < static_cast<size_t>(y + 1) * c.width;
            ++i)
         if (state[i] == 2) node[i] = static_cast<int32_t>(k), free_px[k++] = i;
     }
   });
+  if (watch.stopped()) return {};
 
   const int d = in.object.dims;
   const int ch = im.channels;
@@ -112,7 +125,9 @@ ByteMask full_size_cut(const FullSizeInput& in) {
     constexpr size_t kChunk = 4096;
     const int chunks = static_cast<int>((count + kChunk - 1) / kChunk);
     std::vector<float> feat(count * d), unary(count);
+    constexpr int kChunksPerLook = static_cast<int>(kPixelsPerLook / kChunk);
     parallel_chunks(in.threads, chunks, [&](int chunk) {
+      if (chunk % kChunksPerLook == 0 && watch.stopped()) return;
       const size_t first = static_cast<size_t>(chunk) * kChunk;
       for (size_t k = first; k < std::min(count, first + kChunk); ++k) {
         float* f = &feat[k * d];
@@ -152,6 +167,7 @@ ByteMask full_size_cut(const FullSizeInput& in) {
         }
       }
     });
+    if (watch.stopped()) return {};
     double sum = 0;
     int64_t pairs = 0;
     for (int k = 0; k < chunks; ++k) sum += chunk_sum[k], pairs += chunk_pairs[k];
@@ -182,6 +198,7 @@ ByteMask full_size_cut(const FullSizeInput& in) {
     // and inside it widened by the margin (the nodes of its graph).
     std::vector<int64_t> busy(static_cast<size_t>(tx) * ty, 0), nodes(busy.size(), 0);
     parallel_chunks(in.threads, tx * ty, [&](int tile) {
+      if (watch.stopped()) return;
       const int32_t ix0 = tile % tx * kTile, iy0 = tile / tx * kTile;
       const int32_t ix1 = std::min(c.width, ix0 + kTile), iy1 = std::min(c.height, iy0 + kTile);
       for (int32_t y = std::max(0, iy0 - kMargin); y < std::min(c.height, iy1 + kMargin); ++y)
@@ -191,6 +208,7 @@ ByteMask full_size_cut(const FullSizeInput& in) {
           busy[tile] += x >= ix0 && x < ix1 && y >= iy0 && y < iy1;
         }
     });
+    if (watch.stopped()) return {};
     std::vector<int> order;
     for (int t = 0; t < tx * ty; ++t)
       if (busy[t] > 0) order.push_back(t);
@@ -230,6 +248,7 @@ ByteMask full_size_cut(const FullSizeInput& in) {
       sc.flow = MaxFlow(static_cast<int>(largest), 4 * largest);
     }
     parallel_items(tile_threads, static_cast<int>(order.size()), [&](int item, int slot) {
+      if (watch.stopped()) return;
       const int tile = order[item];
       TileScratch& sc = scratch[slot];
       const int32_t ix0 = tile % tx * kTile, iy0 = tile / tx * kTile;
@@ -286,14 +305,16 @@ ByteMask full_size_cut(const FullSizeInput& in) {
         if (x >= ix0 && x < ix1 && y >= iy0 && y < iy1) decided[ci] = flow.source_side(k);
       }
     });
+    if (watch.stopped()) return {};
     state.swap(decided);
   }
   parallel_bands(in.threads, c.height, [&](int b, int e) {
-    for (int32_t y = b; y < e; ++y)
+    for (int32_t y = b; y < e && !look(y, b); ++y)
       for (int32_t x = 0; x < c.width; ++x)
         out.values[static_cast<size_t>(c.y + y) * W + c.x + x] =
             state[static_cast<size_t>(y) * c.width + x] ? 255 : 0;
   });
+  if (watch.stopped()) return {};
   return out;
 }
 

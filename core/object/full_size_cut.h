@@ -54,9 +54,13 @@ struct FullSizeInput {
   // pixel, which `reach` cannot be (a reach of 3 px came back as 7 on a
   // 3000 px layer).
   float exact_reach = 0;
+  // Asked for a cancel as the pass goes, from the calling thread only (a
+  // host's observer may be); null: never stops.
+  ObjectObserver* watch = nullptr;
 };
 
-// Drawable-size mask, 255 object, 0 elsewhere.
+// Drawable-size mask, 255 object, 0 elsewhere; empty (no values) when the
+// watch said stop.
 ByteMask full_size_cut(const FullSizeInput& in);
 
 }  // namespace vilo::object

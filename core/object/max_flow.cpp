@@ -208,7 +208,8 @@ void MaxFlow::plant(Search& s) {
 template <bool kRanged>
 void MaxFlow::grow(Search& s) {
   int current = -1;
-  while (true) {
+  for (unsigned steps = 1;; ++steps) {
+    if (s.watch && steps % kStepsPerLook == 0 && s.watch->stopped()) break;
     int i = current;
     if (i < 0 || nodes_[i].parent == kFree) {
       i = next_active(s);
@@ -252,7 +253,8 @@ void MaxFlow::grow(Search& s) {
   }
 }
 
-double MaxFlow::solve() {
+double MaxFlow::solve(CancelWatch* watch) {
+  whole_.watch = watch;
   whole_.lo = 0;
   whole_.hi = static_cast<int>(nodes_.size());
   whole_.flow = 0;
@@ -262,13 +264,14 @@ double MaxFlow::solve() {
   return flow_;
 }
 
-double MaxFlow::solve_in_ranges(const std::vector<int>& starts, int threads) {
+double MaxFlow::solve_in_ranges(const std::vector<int>& starts, int threads, CancelWatch* watch) {
   const int n = static_cast<int>(nodes_.size());
   const bool usable = starts.size() > 1 && starts.front() == 0 &&
                       std::is_sorted(starts.begin(), starts.end()) && starts.back() <= n;
-  if (!usable) return solve();
+  if (!usable) return solve(watch);
   std::vector<Search> parts(starts.size());
   for (size_t k = 0; k < parts.size(); ++k) {
+    parts[k].watch = watch;
     parts[k].lo = starts[k];
     parts[k].hi = k + 1 < starts.size() ? starts[k + 1] : n;
   }
@@ -277,6 +280,7 @@ double MaxFlow::solve_in_ranges(const std::vector<int>& starts, int threads) {
   std::vector<std::vector<int>> borders(parts.size());
   parallel_items(threads, static_cast<int>(parts.size()), [&](int k, int) {
     Search& part = parts[static_cast<size_t>(k)];
+    if (watch && watch->stopped()) return;
     plant(part);
     grow<true>(part);
     for (int i = part.lo; i < part.hi; ++i) {
@@ -289,11 +293,13 @@ double MaxFlow::solve_in_ranges(const std::vector<int>& starts, int threads) {
       }
     }
   });
+  if (watch && watch->stopped()) return flow_;
   // Each range's flow is a flow of the whole graph and each range's trees
   // are trees of it, fully grown but for the arcs between ranges: the whole
   // search goes on from them, from the tree nodes at the ranges' borders.
   // Its clock starts past every range's, so no mark a range left can pass
   // for one of its own.
+  whole_.watch = watch;
   whole_.lo = 0, whole_.hi = n;
   whole_.flow = 0;
   whole_.head = whole_.tail = -1;

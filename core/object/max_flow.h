@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/object/cancel_watch.h"
+
 namespace vilo::object {
 
 class MaxFlow {
@@ -36,8 +38,10 @@ class MaxFlow {
   // set side by side on threads of their own.
   float set_edge(int e, float cap);
   // Runs the flow; returns the flow pushed so far (after change_terminal, not
-  // the value of the new graph's cut).
-  double solve();
+  // the value of the new graph's cut). With a watch, the searches look at it
+  // every kStepsPerLook steps and stop where they are when it says stop:
+  // the graph then holds no cut (and no flow to go on from).
+  double solve(CancelWatch* watch = nullptr);
   // The same cut as solve(), found in two steps: first the subgraph of each
   // node range [starts[k], starts[k + 1]) (the last up to the end) on its
   // own, side by side on up to `threads` threads, then the whole graph,
@@ -45,7 +49,10 @@ class MaxFlow {
   // cross between ranges. Ranges of rows of an image graph carry most of its
   // flow inside them, so the serial second step is short. What it finds
   // depends on the ranges, never on the threads.
-  double solve_in_ranges(const std::vector<int>& starts, int threads);
+  double solve_in_ranges(const std::vector<int>& starts, int threads, CancelWatch* watch = nullptr);
+  // Steps of a search (a node's arcs scanned) between two looks at the
+  // watch: a millisecond or so of a large graph's flow.
+  static constexpr int kStepsPerLook = 4096;
   // After solve(): true when node i is on the source side of the cut. Nodes
   // reachable from neither terminal count as sink side.
   bool source_side(int i) const;
@@ -80,6 +87,7 @@ class MaxFlow {
     std::vector<int> orphans;
     int time = 0;
     double flow = 0;
+    CancelWatch* watch = nullptr;
   };
   // Makes every node of the search with a terminal residual a root of its
   // tree, and the rest free.

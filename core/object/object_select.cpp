@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/object/cancel_watch.h"
 #include "core/object/contour_stage.h"
 #include "core/object/cut_stage.h"
 #include "core/object/drawn_cells.h"
@@ -267,7 +268,11 @@ ObjectResult select_in(const ObjectImage& image, const ObjectStart& start,
   int64_t area = 0;
   StartBox box{w, h, -1, -1};
   if (!frame) {
-    for (int32_t y = 0; y < h; ++y)
+    // One thread through the whole layer (a quarter of a second at 48 MP):
+    // it looks for a cancel after every kPixelsPerLook pixels.
+    const int32_t rows_per_look = static_cast<int32_t>(std::max<int64_t>(1, kPixelsPerLook / w));
+    for (int32_t y = 0; y < h; ++y) {
+      if (y > 0 && y % rows_per_look == 0 && observer.cancelled()) return cancelled();
       for (int32_t x = 0; x < w; ++x) {
         const size_t i = static_cast<size_t>(y) * w + x;
         const bool inside = start.inside.values[i] >= 128;
@@ -277,6 +282,7 @@ ObjectResult select_in(const ObjectImage& image, const ObjectStart& start,
           box.y0 = std::min(box.y0, y), box.y1 = std::max(box.y1, y);
         }
       }
+    }
     if (area == 0)
       return refused(
           N_("No pixel of the drawable is even half inside the start: nothing to select from"));
@@ -286,7 +292,8 @@ ObjectResult select_in(const ObjectImage& image, const ObjectStart& start,
   if (frame) box = {0, 0, w - 1, h - 1};
 
   observer.stage(ObjectStage::features, 0.f);
-  Work wk = make_working_copy(image, start, hints, params, box, frame, threads);
+  Work wk = make_working_copy(image, start, hints, params, box, frame, threads, &observer);
+  if (wk.image.pixels.empty()) return cancelled();
   int64_t start_area = 0;
   for (uint8_t v : wk.start) start_area += v;
   // Specks or a thin ring that add up to many drawable pixels can average
@@ -305,7 +312,8 @@ ObjectResult select_in(const ObjectImage& image, const ObjectStart& start,
   if (!frame && static_cast<int64_t>(wk.size()) - start_area < GmmSettings{}.components) {
     frame = true;
     box = {0, 0, w - 1, h - 1};
-    wk = make_working_copy(image, start, hints, params, box, frame, threads);
+    wk = make_working_copy(image, start, hints, params, box, frame, threads, &observer);
+    if (wk.image.pixels.empty()) return cancelled();
     start_area = 0;
     for (uint8_t v : wk.start) start_area += v;
   }
@@ -320,6 +328,8 @@ ObjectResult select_in(const ObjectImage& image, const ObjectStart& start,
       !frame && (wk.sx < 1 || wk.sy < 1) ? drawn_cells(start.inside, wk) : std::vector<int32_t>();
   const StartParts parts =
       cells.empty() ? start_parts(wk.start, wk.w, wk.h) : start_parts(cells, wk.w, wk.h);
+  // The parts were read from the whole crop at full size.
+  if (observer.cancelled()) return cancelled();
   Features all, fine;
   {
     const LabPlanes lab = lab_planes(wk.image, threads);
@@ -446,7 +456,8 @@ ObjectResult select_in(const ObjectImage& image, const ObjectStart& start,
                            threads,
                            frame ? nullptr : &start_distance,
                            reach,
-                           exact_reach};
+                           exact_reach,
+                           &observer};
     return full_size_cut(fi);
   };
   const double px_area = 1.0 / (wk.sx * wk.sy);
@@ -479,13 +490,16 @@ ObjectResult select_in(const ObjectImage& image, const ObjectStart& start,
   const bool parts_alone = look_alone && kept_start && !brushed;
   const ByteMask full =
       parts_alone ? ByteMask{w, h, std::vector<uint8_t>(n, 0)} : carried(labels, !kept_start);
-  if (observer.cancelled()) return cancelled();
+  if (full.values.empty() || observer.cancelled()) return cancelled();
   observer.stage(ObjectStage::finish, 0.f);
   ObjectResult result;
   result.status = ObjectStatus::done;
   result.outline.rings = rings_of(full);
-  if (result.outline.rings.empty() && !start_if_lost.empty() && !(look_alone && !brushed))
-    result.outline.rings = rings_of(carried(start_if_lost, false));
+  if (result.outline.rings.empty() && !start_if_lost.empty() && !(look_alone && !brushed)) {
+    const ByteMask lost = carried(start_if_lost, false);
+    if (lost.values.empty()) return cancelled();
+    result.outline.rings = rings_of(lost);
+  }
   result.coverage = rasterise_outline(result.outline, w, h);
   // A part of a start of many parts with nothing in it at the end comes back
   // as drawn, as a start of one part does: nothing stood out in it, or what

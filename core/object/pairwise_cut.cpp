@@ -63,7 +63,8 @@ PairwiseCut::PairwiseCut(const CutInput& in, const Features& colour,
   hold_ = 8.f * cut_smoothness(in.params) + 2.f * kMaxUnary;
 }
 
-std::vector<uint8_t> PairwiseCut::cut(const Plane& unary, const std::vector<uint8_t>& outside) {
+std::vector<uint8_t> PairwiseCut::cut(const Plane& unary, const std::vector<uint8_t>& outside,
+                                      ObjectObserver& watch) {
   const int32_t w = in_.width, h = in_.height;
   const size_t n = static_cast<size_t>(w) * h;
   std::vector<uint8_t> out(n, 0);
@@ -156,7 +157,11 @@ std::vector<uint8_t> PairwiseCut::cut(const Plane& unary, const std::vector<uint
       }
   });
   term_.swap(term);
-  flow_.solve_in_ranges(strips_, in_.threads);
+  // A round on a part's own crop is a working copy's size at full size, on
+  // one thread: its flow alone can take half a second.
+  CancelWatch cancel(&watch);
+  flow_.solve_in_ranges(strips_, in_.threads, &cancel);
+  if (cancel.stopped()) return {};
   for (size_t i = 0; i < n; ++i)
     if (node_[i] >= 0) out[i] = flow_.source_side(node_[i]);
   return out;

@@ -39,8 +39,11 @@ class PairwiseCut {
   // object), at most kMaxUnary either way; outside: pixels (non-zero) held as
   // background in this round besides the held ones. The contrast that makes
   // edges cheap is measured over the pixels this round decides. Returns 1
-  // object / 0 background per pixel.
-  std::vector<uint8_t> cut(const Plane& unary, const std::vector<uint8_t>& outside);
+  // object / 0 background per pixel; nothing (an empty vector) when `watch`
+  // (asked from the calling thread only, while the flow runs) said stop,
+  // and the cut is then of no further use.
+  std::vector<uint8_t> cut(const Plane& unary, const std::vector<uint8_t>& outside,
+                           ObjectObserver& watch);
 
   static constexpr float kMaxUnary = 8.f;
 

@@ -44,12 +44,18 @@ Rect clip(Rect r, int32_t w, int32_t h) {
 
 // Separable area resampling of interleaved values read through `get`.
 template <class Get, class Put>
-void resample(Rect src, int32_t ow, int32_t oh, int32_t c, int threads, Get get, Put put) {
+void resample(Rect src, int32_t ow, int32_t oh, int32_t c, int threads, CancelWatch* watch, Get get,
+              Put put) {
   const Taps tx = area_taps(src.x, src.width, ow);
   const Taps ty = area_taps(src.y, src.height, oh);
+  // A look after every kPixelsPerLook pixels read (none on a small image).
+  const int64_t read_per_row = static_cast<int64_t>(src.width) * src.height / std::max(1, oh);
+  const int rows_per_look =
+      static_cast<int>(std::max<int64_t>(1, kPixelsPerLook / std::max<int64_t>(1, read_per_row)));
   parallel_bands(threads, oh, [&](int b, int e) {
     std::vector<float> acc(static_cast<size_t>(ow) * c);
     for (int y = b; y < e; ++y) {
+      if (watch && (y - b + 1) % rows_per_look == 0 && watch->stopped()) return;
       std::fill(acc.begin(), acc.end(), 0.f);
       for (int32_t k = ty.begin[y]; k < ty.begin[y + 1]; ++k) {
         const Tap vy = ty.taps[k];
@@ -69,7 +75,7 @@ void resample(Rect src, int32_t ow, int32_t oh, int32_t c, int threads, Get get,
 }  // namespace
 
 ObjectImage scale_area(const ObjectImage& image, Rect from, int32_t out_width, int32_t out_height,
-                       int threads) {
+                       int threads, CancelWatch* watch) {
   ObjectImage out;
   const Rect src = clip(from, image.width, image.height);
   if (src.width == 0 || src.height == 0) return out;
@@ -81,7 +87,7 @@ ObjectImage scale_area(const ObjectImage& image, Rect from, int32_t out_width, i
   out.pixels.assign(static_cast<size_t>(out.width) * out.height * c, 0.f);
   const int32_t iw = image.width;
   resample(
-      src, out.width, out.height, c, threads,
+      src, out.width, out.height, c, threads, watch,
       [&](int32_t x, int32_t y, int32_t ch) {
         return stored_value(image.pixels[(static_cast<size_t>(y) * iw + x) * c + ch]);
       },
@@ -89,6 +95,7 @@ ObjectImage scale_area(const ObjectImage& image, Rect from, int32_t out_width, i
         std::copy(row.begin(), row.end(),
                   out.pixels.begin() + static_cast<ptrdiff_t>(y) * out.width * c);
       });
+  if (watch && watch->said_stop()) return ObjectImage();
   return out;
 }
 
@@ -102,7 +109,7 @@ ObjectImage scale_down(const ObjectImage& image, int64_t max_pixels, int threads
 }
 
 ByteMask scale_area(const ByteMask& mask, Rect from, int32_t out_width, int32_t out_height,
-                    int threads) {
+                    int threads, CancelWatch* watch) {
   ByteMask out;
   const Rect src = clip(from, mask.width, mask.height);
   if (src.width == 0 || src.height == 0) return out;
@@ -111,7 +118,7 @@ ByteMask scale_area(const ByteMask& mask, Rect from, int32_t out_width, int32_t 
   out.values.assign(static_cast<size_t>(out.width) * out.height, 0);
   const int32_t iw = mask.width;
   resample(
-      src, out.width, out.height, 1, threads,
+      src, out.width, out.height, 1, threads, watch,
       [&](int32_t x, int32_t y, int32_t) {
         return static_cast<float>(mask.values[static_cast<size_t>(y) * iw + x]);
       },
@@ -120,6 +127,7 @@ ByteMask scale_area(const ByteMask& mask, Rect from, int32_t out_width, int32_t 
           out.values[static_cast<size_t>(y) * out.width + x] =
               static_cast<uint8_t>(std::clamp(std::lround(row[x]), 0L, 255L));
       });
+  if (watch && watch->said_stop()) return ByteMask();
   return out;
 }
 

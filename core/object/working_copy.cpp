@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/object/cancel_watch.h"
 #include "core/object/outline.h"
 
 namespace vilo::object {
@@ -23,7 +24,7 @@ int32_t working_pad(const ObjectParams& params) {
 
 Work make_working_copy(const ObjectImage& image, const ObjectStart& start,
                        const std::vector<Hint>* hints, const ObjectParams& params,
-                       const StartBox& box, bool frame, int threads) {
+                       const StartBox& box, bool frame, int threads, ObjectObserver* watch) {
   const int32_t w = image.width, h = image.height;
   Work wk;
   wk.frame = frame;
@@ -49,7 +50,12 @@ Work make_working_copy(const ObjectImage& image, const ObjectStart& start,
   wk.w = std::min(wk.w, wk.crop.width), wk.h = std::min(wk.h, wk.crop.height);
   wk.sx = static_cast<double>(wk.w) / wk.crop.width;
   wk.sy = static_cast<double>(wk.h) / wk.crop.height;
-  wk.image = scale_area(image, wk.crop, wk.w, wk.h, threads);
+  CancelWatch cancel(watch);
+  wk.image = scale_area(image, wk.crop, wk.w, wk.h, threads, &cancel);
+  if (cancel.said_stop()) {
+    wk.image = ObjectImage();
+    return wk;
+  }
 
   wk.start.assign(wk.size(), 0);
   wk.strip.assign(wk.size(), 0);
@@ -62,7 +68,11 @@ Work make_working_copy(const ObjectImage& image, const ObjectStart& start,
         wk.strip[static_cast<size_t>(y) * wk.w + x] = edge < kFrameStrip;
       }
   } else {
-    const ByteMask sm = scale_area(start.inside, wk.crop, wk.w, wk.h, threads);
+    const ByteMask sm = scale_area(start.inside, wk.crop, wk.w, wk.h, threads, &cancel);
+    if (cancel.said_stop()) {
+      wk.image = ObjectImage();
+      return wk;
+    }
     for (size_t i = 0; i < wk.size(); ++i) wk.start[i] = sm.values[i] >= 128;
   }
   if (hints)

@@ -53,10 +53,14 @@ double working_pixels(const ObjectParams& params);
 int32_t working_pad(const ObjectParams& params);
 
 // The copy of `image` around `box`; the start read from `start` unless
-// `frame`. Leaves features (`colour`) unset.
+// `frame`. Leaves features (`colour`) unset. The layer is read row by row
+// (most of it, on a large layer a quarter of a second on one thread),
+// looking at `watch` (a run's observer, asked on the calling thread only)
+// as it goes: its image empty when the watch said stop.
 Work make_working_copy(const ObjectImage& image, const ObjectStart& start,
                        const std::vector<Hint>* hints, const ObjectParams& params,
-                       const StartBox& box, bool frame, int threads);
+                       const StartBox& box, bool frame, int threads,
+                       ObjectObserver* watch = nullptr);
 
 // Distance of each pixel to the nearest pixel outside (in) and inside (out)
 // a mask.
