@@ -4,6 +4,7 @@
 // makes the watch asks it, and every thread reads what it last said, so the
 // pass stops on all its threads at their next look.
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <thread>
@@ -17,6 +18,11 @@ namespace vilo::object {
 // none on the small crops of a preview.
 constexpr int64_t kPixelsPerLook = int64_t{1} << 16;
 
+// Rows of `width` pixels between two looks: at least one.
+constexpr int32_t rows_per_look(int64_t width) {
+  return static_cast<int32_t>(std::max<int64_t>(1, kPixelsPerLook / std::max<int64_t>(1, width)));
+}
+
 class CancelWatch {
  public:
   // observer null: never stops.
@@ -25,13 +31,16 @@ class CancelWatch {
   // On the thread that made the watch, asks the observer; anywhere, whether
   // the pass stops.
   bool stopped() {
-    if (observer_ && !stop_.load(std::memory_order_relaxed) &&
-        std::this_thread::get_id() == asker_ && observer_->cancelled())
+    if (observer_ && !stop_.load(std::memory_order_relaxed) && asks() && observer_->cancelled())
       stop_.store(true, std::memory_order_relaxed);
     return stop_.load(std::memory_order_relaxed);
   }
   // Whether it said stop, without asking again.
   bool said_stop() const { return stop_.load(std::memory_order_relaxed); }
+  // Stops the pass on every thread, as a cancel would.
+  void stop() { stop_.store(true, std::memory_order_relaxed); }
+  // Whether this is the thread that asks the observer.
+  bool asks() const { return std::this_thread::get_id() == asker_; }
 
  private:
   ObjectObserver* observer_;

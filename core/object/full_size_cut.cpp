@@ -21,11 +21,8 @@ ByteMask full_size_cut(const FullSizeInput& in) {
   // it looks for a cancel every kPixelsPerLook pixels of each of its loops,
   // and a cancel leaves it with nothing made.
   CancelWatch watch(in.watch);
-  const int32_t rows_per_look =
-      static_cast<int32_t>(std::max<int64_t>(1, kPixelsPerLook / std::max(1, c.width)));
-  auto look = [&](int32_t y, int32_t first) {
-    return (y - first) % rows_per_look == 0 && watch.stopped();
-  };
+  const int32_t rows = rows_per_look(c.width);
+  auto look = [&](int32_t y, int32_t first) { return (y - first) % rows == 0 && watch.stopped(); };
   Plane level(ww, wh);
   for (size_t i = 0; i < level.v.size(); ++i) level.v[i] = in.labels[i] ? 1.f : 0.f;
   // Blurred, the level is strictly between 0.01 and 0.99 within about three

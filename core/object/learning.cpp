@@ -115,7 +115,7 @@ Models learn(const Work& wk, const Features& f, const std::vector<uint8_t>& mask
   auto fit = [&](const Features& ff, const Gmm* seed_in, const Gmm* seed_out, bool both = true) {
     Models m;
     std::vector<int64_t> inside;
-    if (by_part) {
+    if (by_part && both) {
       inside.assign(wk.parts, 0);
       for (size_t i = 0; i < wk.size(); ++i) inside[(*wk.part_of)[i]] += role[i] == 1;
     }

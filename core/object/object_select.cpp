@@ -270,9 +270,9 @@ ObjectResult select_in(const ObjectImage& image, const ObjectStart& start,
   if (!frame) {
     // One thread through the whole layer (a quarter of a second at 48 MP):
     // it looks for a cancel after every kPixelsPerLook pixels.
-    const int32_t rows_per_look = static_cast<int32_t>(std::max<int64_t>(1, kPixelsPerLook / w));
+    const int32_t rows = rows_per_look(w);
     for (int32_t y = 0; y < h; ++y) {
-      if (y > 0 && y % rows_per_look == 0 && observer.cancelled()) return cancelled();
+      if (y > 0 && y % rows == 0 && observer.cancelled()) return cancelled();
       for (int32_t x = 0; x < w; ++x) {
         const size_t i = static_cast<size_t>(y) * w + x;
         const bool inside = start.inside.values[i] >= 128;

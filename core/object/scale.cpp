@@ -50,12 +50,11 @@ void resample(Rect src, int32_t ow, int32_t oh, int32_t c, int threads, CancelWa
   const Taps ty = area_taps(src.y, src.height, oh);
   // A look after every kPixelsPerLook pixels read (none on a small image).
   const int64_t read_per_row = static_cast<int64_t>(src.width) * src.height / std::max(1, oh);
-  const int rows_per_look =
-      static_cast<int>(std::max<int64_t>(1, kPixelsPerLook / std::max<int64_t>(1, read_per_row)));
+  const int rows = rows_per_look(read_per_row);
   parallel_bands(threads, oh, [&](int b, int e) {
     std::vector<float> acc(static_cast<size_t>(ow) * c);
     for (int y = b; y < e; ++y) {
-      if (watch && (y - b + 1) % rows_per_look == 0 && watch->stopped()) return;
+      if (watch && (y - b + 1) % rows == 0 && watch->stopped()) return;
       std::fill(acc.begin(), acc.end(), 0.f);
       for (int32_t k = ty.begin[y]; k < ty.begin[y + 1]; ++k) {
         const Tap vy = ty.taps[k];

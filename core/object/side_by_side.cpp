@@ -1,12 +1,11 @@
 #include "core/object/side_by_side.h"
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
-#include <thread>
 
+#include "core/object/cancel_watch.h"
 #include "core/object/parallel.h"
 
 namespace vilo::object {
@@ -25,7 +24,7 @@ class Parts {
       : weights_(weights),
         count_(static_cast<int>(weights.size())),
         run_(run),
-        run_thread_(std::this_thread::get_id()),
+        cancel_(&run),
         stage_(stage),
         from_(from),
         to_(to) {
@@ -35,7 +34,7 @@ class Parts {
   // The next part to run, or -1 when none is left or the run stops.
   int take() {
     const std::lock_guard<std::mutex> lock(mutex_);
-    if (stop_ || next_ >= count_) return -1;
+    if (cancel_.said_stop() || next_ >= count_) return -1;
     ++going_;
     return next_++;
   }
@@ -50,13 +49,11 @@ class Parts {
   // On the run's thread, asks the run's observer and tells it how far the
   // parts have got; anywhere, whether to stop.
   bool stopped() {
-    if (std::this_thread::get_id() == run_thread_) {
-      if (run_.cancelled()) stop();
-      if (!stop_) tell();
-    }
-    return stop_;
+    const bool stop = cancel_.stopped();
+    if (!stop && cancel_.asks()) tell();
+    return stop;
   }
-  void stop() { stop_ = true; }
+  void stop() { cancel_.stop(); }
   // On the run's thread once it has no part left: until the other threads'
   // parts have ended, asking the run's observer now and then.
   void wait_for_others() {
@@ -87,7 +84,7 @@ class Parts {
   const std::vector<int64_t>& weights_;
   const int count_;
   ObjectObserver& run_;
-  const std::thread::id run_thread_;
+  CancelWatch cancel_;  // the run's cancel, asked on the run's thread
   const ObjectStage stage_;
   const float from_, to_;
   int64_t total_ = 0;
@@ -96,7 +93,6 @@ class Parts {
   std::condition_variable ended_;
   int next_ = 0, going_ = 0;
   int64_t done_ = 0;
-  std::atomic<bool> stop_{false};
 };
 
 // A part's observer: only a cancel counts.
